@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+#include "platform/gui/ScreenFit.h"
+
 namespace platform::gui {
 
 // Runs a handler; an escaped exception is reported in an error box with its text, as the class
@@ -53,21 +55,29 @@ class TForm : public QWidget {
   // The button that Escape presses, as a dialog's Cancel button. Without one Escape closes a
   // modal window, as its Close would.
   void SetCancelButton(QAbstractButton* button);
+  // The button that Enter presses, as a dialog's default button, unless the keyboard is on
+  // another button, which Enter then presses.
+  void SetDefaultButton(QAbstractButton* button);
 
   // Outer bounds, frame included, set in one call. Until the window manager has framed the
-  // window its frame reads as none, so bounds set before are applied again once it is framed
+  // window its frame reads as none, so the bounds are applied again once it is framed
   // (FormFramed); a width or height that was the window's own then keeps the size of its client
-  // area.
-  void SetBounds(int left, int top, int width, int height);
+  // area. The window keeps to the screen as fit says, once more when its frame is known.
+  void SetBounds(int left, int top, int width, int height, ScreenFit fit = ScreenFit::Reachable);
   int Left() const;
   int Top() const;
   int Width() const;
   int Height() const;
   // The smallest outer size: the minimum size of the client area with the frame around it.
   QSize MinimumBounds() const;
+  // The frame around the client area: none until the window manager has framed the window.
+  QMargins FrameMargins() const;
 
   void SetCaption(const QString& caption) { setWindowTitle(caption); }
   QString Caption() const { return windowTitle(); }
+  // The outer width that shows the whole caption in a title bar: the caption in a bold face of
+  // the program's font, beside the window's icon and three buttons.
+  int CaptionWidth() const;
 
   // Re-runs FormPaint into the back buffer (when the form keeps one) and schedules a repaint.
   void Repaint();
@@ -86,8 +96,8 @@ class TForm : public QWidget {
   virtual void FormClose() {}
   virtual void FormPaint() {}
   virtual void FormResize() {}
-  // Runs once the window manager has framed the window when bounds were set before its frame
-  // was known; the default sets those bounds again, now that the frame is known.
+  // Runs when the window manager has framed the window, or changed its frame, after its bounds
+  // were set; the default sets those bounds again with the frame now known.
   virtual void FormFramed();
 
   bool event(QEvent* event) override;
@@ -97,19 +107,35 @@ class TForm : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // Bounds set while the frame was unknown, to be applied again once it is known.
+  // The bounds set last, applied again while the window manager settles the frame.
   struct PendingBounds {
     QRect outer;
     bool ownWidth, ownHeight;  // the width or height was the window's own
+    ScreenFit fit;
+    QMargins frame;  // the frame they were applied with
+    QRect client;    // the client area they gave
   };
+  QRect OuterBounds() const;
   bool FrameKnown() const;
-  void ApplyBounds(const QRect& outer);
+  void ApplyBounds(const QRect& outer, ScreenFit fit);
+  // Looks at the frame for a while (afresh: for the whole while again) and runs FormFramed
+  // whenever it differs from the one the bounds were applied with.
+  void WatchFrame(bool afresh);
+
+  static constexpr int kFramePollInterval = 50;  // milliseconds
+  static constexpr int kFramePolls = 40;
+  static constexpr int kReapplies = 3;
 
   std::optional<PendingBounds> pendingBounds_;
   bool created_ = false;
   bool useBackBuffer_ = false;
   bool closing_ = false;
   int modalResult_ = 0;
+  QAbstractButton* defaultButton_ = nullptr;
+  class QTimer* framePoll_ = nullptr;
+  int framePolls_ = 0;
+  bool mapping_ = false;  // shown, and the frame not yet settled
+  int reapplies_ = 0;     // bounds applied again as the window manager put the window back
   QImage backBuffer_;
   class ModalLoop;
   ModalLoop* modalLoop_ = nullptr;
