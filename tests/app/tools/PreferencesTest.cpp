@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -488,25 +489,38 @@ TEST_F(Preferences, BrowseOpensTheRealDialogWithAnEmptyNameField) {
   Start();
   QtDialogs real;
   std::optional<QString> nameField;
+  bool timedOut = false;
+  // The file is typed into the name field as a user would: selectFile leaves a field that has
+  // the focus alone and selects the file in the list instead, which finds nothing while the
+  // dialog's thread still reads the folder. The driver types it again on every tick until the
+  // dialog has closed, and gives up after a bound instead of waiting for ever.
+  const QDeadlineTimer deadline(std::chrono::seconds(30));
   QTimer driver;
   QObject::connect(&driver, &QTimer::timeout, [&] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     if (!dialog || !dialog->isVisible()) return;
-    driver.stop();
-    if (const auto* field = dialog->findChild<QLineEdit*>("fileNameEdit")) nameField = field->text();
-    dialog->selectFile(program);
+    auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (!nameField && field) nameField = field->text();
+    if (deadline.hasExpired() || !field) {
+      timedOut = true;
+      dialog->reject();
+      return;
+    }
+    field->setText(program);
     QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
   });
   RunPreferences([&](TXwdPrefForm& form) {
     InstallDialogs(&real);
-    driver.start(10);
+    driver.start(50);
     form.BrowseBtns[TXwdPrefForm::DictTool]->click();
+    driver.stop();
     InstallDialogs(&dialogs);
     EXPECT_EQ(form.PathEdits[TXwdPrefForm::DictTool]->text(), program);
     form.CancelBtn->click();
   });
   ASSERT_TRUE(nameField.has_value()) << "no file dialog";
   EXPECT_EQ(*nameField, "");
+  EXPECT_FALSE(timedOut) << "the dialog did not take the file";
 }
 
 TEST(PreferencesByline, TheLanguageDigitTakesThePlaceAfterTheLastBar) {
