@@ -180,6 +180,9 @@ struct IndexHooks {
   // 23 and 24: the read and write brackets; false when the bracket did not open (or close)
   std::function<bool(bool on)> ReadSemaphore;                           // 23
   std::function<bool(bool on)> LockSemaphore;                           // 24
+  // 25 before a rewritten record is written: the orders whose key it changes say so in their
+  // headers first, so that a program killed before its keys follow is never missed
+  std::function<void()> MarkKeyChanges;
 };
 
 // Filled by the expression engine.

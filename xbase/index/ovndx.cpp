@@ -77,6 +77,7 @@ void FillHookTable() {
     }
     UpdateKeyPositions(false, 1);
   };
+  hooks.MarkKeyChanges = MarkKeyChanges;
   hooks.SetBof = [] { SetEndFlag(&OrderDescriptor::AtBof); };
   hooks.SetEof = [] { SetEndFlag(&OrderDescriptor::AtEof); };
   hooks.FoundFlag = [] { return &IndexFound; };

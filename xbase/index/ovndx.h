@@ -84,7 +84,9 @@ struct OrderDescriptor {
   // ChangingStamp instead of the record count.
   bool ChangeInProgress = false;
   bool NeedsRebuild = false;
-  std::int64_t OpenedStamp = -1;  // the header's stamp as the file was opened (IndexStamp)
+  bool MarkUnwritten = false;  // a failed change whose changing stamp the file did not take
+  bool RewriteMarked = false;  // the changing stamp went on before the record's rewrite
+  std::int64_t StampRead = -1;  // the header's stamp as last read (IndexStamp)
   // The index file holds at least this many bytes: its size when last asked, or the end of a
   // node written since (nobody shortens an index file that an order has open).
   std::uint64_t FileBytesKnown = 0;
@@ -382,6 +384,10 @@ void UpdateKeyPositions(bool all, std::uint8_t count);
 // After a record was rewritten: every order whose key changed loses the old key and gets the
 // new one.
 void CompareKeys();
+
+// Before a rewritten record (in the record buffer) is written: every order whose key it changes
+// gets the changing stamp in its header, which CompareKeys then keeps until the change is done.
+void MarkKeyChanges();
 
 // The current record's key of order n as text: C keys as they are, dates as date text, numbers
 // in the order's width and decimals, key-maker orders as the key maker gives them. Empty for a

@@ -11,8 +11,10 @@
 // was there before: first every new node, then the node that leads to them (the parent with
 // room, or a new root and the header that names it), then the shortened halves from the top
 // down. Until its shortened image is written a node still holds all its old entries, so a key
-// that moved to a new node is found through either. The header with the table's count comes
-// last: until then its stamp lags, or says ChangingStamp, and the next program rebuilds.
+// that moved to a new node is found through either. A split writes the header with the
+// changing stamp before its first node; the header with the table's count comes last. Until
+// then the stamp lags (one leaf written, or none) or says ChangingStamp, and the next program
+// mends the file (ovndxMend.cpp).
 
 #include <array>
 #include <cstring>
@@ -131,6 +133,12 @@ void InsertAtCursor(OrderDescriptor& order, const KeyBytes& key, RecordNumber re
       way.SeatPath(order.Path);
       return;
     }
+    if (level == leafLevel && !order.ChangeInProgress) {
+      // A split takes several node writes: until the last, the header says that a change is
+      // under way, so that a stamp that merely lags always stands over a whole tree.
+      Restore<bool> changing(order.ChangeInProgress, true);
+      WriteHeaderBlock(order);
+    }
     const int count = NodeCount(image);
     const int kept = count - count / 2;
     const std::uint32_t newNode = AllocateNode(order);
@@ -211,10 +219,14 @@ int Insert(OrderDescriptor& order, std::uint8_t slot, const KeyBytes& key) {
 
 }  // namespace
 
+int ndx::InsertKey(OrderDescriptor& order, std::uint8_t slot, const KeyBytes& key) {
+  return ChangeKeys(order, [&] { return Insert(order, slot, key); });
+}
+
 int AppendIndex(const KeyBytes& key, std::uint8_t slot) {
   OrderDescriptor* order = OrderInSlot(slot);
   if (order == nullptr) return -1;
-  return ChangeKeys(*order, [&] { return Insert(*order, slot, key); });
+  return InsertKey(*order, slot, key);
 }
 
 }  // namespace xbase

@@ -131,9 +131,41 @@ inline bool PathIsOwned(const OrderDescriptor& order) {
 // CheckIndexGeneration, stopping the operation when the headers cannot be read again.
 bool CatchUpWithGeneration();
 
+// ---------------------------------------------------------------------------------------------
+// Mending (ovndxMend.cpp; its header says what each failure costs)
+
+// A stamp that lags the table's count by few enough records to add their keys one by one.
+bool CanRollForward(std::int64_t stamp, RecordNumber recordCount);
+
+// A write of the order's file failed inside a change: from now on its header carries the
+// changing stamp (written at once if the file takes it), so that the next program mends it.
+void MarkChangeCut(OrderDescriptor& order);
+
+// Mends an order whose stamp shows missing keys (StampRead): rolled forward, or rebuilt in
+// place. Runs under the write bracket; the order need not be seated yet. Stops on failure with
+// the mark left on.
+void MendOrder(OrderDescriptor& order, std::uint8_t slot);
+
+// Every order of the current area that needs it (NeedsRebuild), under the write bracket.
+void MendOrders();
+
+// Every order of the current area rebuilt in place, under the write bracket.
+void RebuildOrders();
+
+// Inserts the current record's key into an order (0, or -1 on failure).
+int InsertKey(OrderDescriptor& order, std::uint8_t slot, const KeyBytes& key);
+
+// Steps the cursor, standing on the first entry of a key, to the key's entry for the record;
+// false when the key has none for it (always true for a UNIQUE order).
+bool StepToRecord(OrderDescriptor& order, const KeyBytes& key, RecordNumber record);
+
 // A header's stamp says the file lacks keys: the changing stamp, or a count other than the
 // table's (-1, a stamp other programs did not keep, says nothing).
 bool StampShowsMissingKeys(std::int64_t stamp, RecordNumber recordCount);
+
+// Block 0 of an order as its header writes make it: the key text (or the key maker's marker)
+// and the table's file name, OEM for OEM tables.
+void MakeAnchorBlock(OrderDescriptor& order, const WorkAreaRecord& table);
 
 // WriteAnchorNode and ReadAnchorNodes, stopping the operation on failure. A header written
 // carries ChangingStamp while a change is in progress or the file needs rebuilding; one read

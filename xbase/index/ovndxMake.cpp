@@ -11,6 +11,7 @@
 #include "xbase/expr/ovparser.h"
 #include "xbase/index/ovndxBuild.h"
 #include "xbase/index/ovndxInternal.h"
+#include "xbase/workarea/dbf4Internal.h"
 
 namespace xbase {
 
@@ -305,6 +306,18 @@ void IndexOnKeyMaker(const std::string& nameWithOptions, KeyMakerProc keyMaker, 
 
 void Reindex() {
   if (CheckAreaOpen("Reindex") || CheckIndexOpen("Reindex") == nullptr) return;
+  if (AreaIndexOf(CurrentWorkArea).Semaphore != nullptr) {
+    // Other programs may hold the files: each is rebuilt in place under the write bracket, so
+    // that they keep it open and read the new index at their next bracket.
+    ErrorCode = 0;
+    Guarded([] {
+      const dbf4::IndexBracket writing(dbf4::IndexBracket::Lock, true);
+      if (!writing.Held()) throw OperationFailed{};
+      RebuildOrders();
+    });
+    if (ErrorCode == 0) Set_Order_To(CurrentOrder());
+    return;
+  }
   const std::uint8_t controlling = CurrentOrder();
   SwapControllingOrder(1);
   const AreaOrders orders;

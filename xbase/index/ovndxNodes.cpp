@@ -106,8 +106,10 @@ void SeekAndWrite(OrderDescriptor& order, std::uint32_t node, std::uint8_t* imag
   StageNode(order, node, image);
   const platform::os::Transfer written =
       order.IndexFile.WriteAt(std::uint64_t{node} * NodeSize, image, NodeSize);
-  if (written.code != 0 || written.count != NodeSize)
+  if (written.code != 0 || written.count != NodeSize) {
+    MarkChangeCut(order);
     Fail(written.code != 0 ? written.code : 101, "Error writing index file: " + order.FileName + " [SeekAndWrite]");
+  }
   order.FileBytesKnown = std::max(order.FileBytesKnown, (std::uint64_t{node} + 1) * NodeSize);
 }
 
@@ -213,9 +215,11 @@ void WriteHeaderBlock(OrderDescriptor& order) {
   else if (const WorkAreaRecord* table = WorkArea(order.AreaNumber))
     PutIndexStamp(order.AnchorBlock.data(), table->RecordCount);
   const platform::os::Transfer written = order.IndexFile.WriteAt(0, order.AnchorBlock.data(), NodeSize);
-  if (written.code != 0 || written.count != NodeSize)
+  if (written.code != 0 || written.count != NodeSize) {
+    MarkChangeCut(order);
     Fail(written.code != 0 ? written.code : 101,
          "Error writing index file:  " + order.FileName + " [WriteAnchorNode]");
+  }
   order.HeaderDirty = false;
   if (FlushAfterHeaderWrite) order.IndexFile.Sync();
 }
@@ -239,8 +243,9 @@ void ReadHeaderImages() {
     order->Header.NextFree = header.NextFree;
     // Read between writes, the stamp is the table's count, unless a program died in a change or
     // wrote records without the index: the file then keeps the changing stamp until rebuilt.
-    if (table != nullptr && StampShowsMissingKeys(IndexStamp(block.data()), table->RecordCount))
-      order->NeedsRebuild = true;
+    order->StampRead = IndexStamp(block.data());
+    if (order->MarkUnwritten) order->StampRead = ChangingStamp;
+    order->NeedsRebuild = table != nullptr && StampShowsMissingKeys(order->StampRead, table->RecordCount);
     order->FileBytesKnown = 0;
     ForgetPath(*order);
   }

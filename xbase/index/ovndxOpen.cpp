@@ -104,18 +104,27 @@ bool SyncNextFree(OrderDescriptor& order) {
   return true;
 }
 
+// Reads the header again under the write bracket into the order: another program may have
+// mended the file, or changed it, since it was first read. Gives the block as read.
+NodeImage ReadHeaderAgain(OrderDescriptor& order) {
+  NodeImage block{};
+  const platform::os::Transfer read = order.IndexFile.ReadAt(0, block.data(), NodeSize);
+  if (read.code != 0 || read.count != NodeSize) Fail(read.code != 0 ? read.code : 222, OpenFailure(order.FileName));
+  const IndexHeader header = DecodeIndexHeader(block.data());
+  order.Header.Root = header.Root;
+  order.Header.NextFree = header.NextFree;
+  order.StampRead = IndexStamp(block.data());
+  return block;
+}
+
 // The correction of a next free that disagreed with the file's size, written under the write
 // bracket from the header and the size as they are then: another program may have changed
 // both since they were first read.
 void CorrectNextFree(OrderDescriptor& order) {
   const dbf4::IndexBracket writing(dbf4::IndexBracket::Lock, true);
   if (!writing.Held()) throw OperationFailed{};
-  NodeImage block{};
-  const platform::os::Transfer read = order.IndexFile.ReadAt(0, block.data(), NodeSize);
-  if (read.code != 0 || read.count != NodeSize) Fail(read.code != 0 ? read.code : 222, OpenFailure(order.FileName));
+  NodeImage block = ReadHeaderAgain(order);
   IndexHeader header = DecodeIndexHeader(block.data());
-  order.Header.Root = header.Root;
-  order.Header.NextFree = header.NextFree;
   const std::uint32_t nextFree = NextFreeOfFile(order);
   if (nextFree == header.NextFree) return;
   header.NextFree = order.Header.NextFree = nextFree;
@@ -125,14 +134,11 @@ void CorrectNextFree(OrderDescriptor& order) {
     Fail(written.code != 0 ? written.code : 101, "Error writing index file:  " + order.FileName + " [WriteAnchorNode]");
 }
 
-// A header whose stamp says the file lacks keys is refused: a program died in a change of
-// it, or records were written without it. It must be rebuilt.
-void CheckStamp(const OrderDescriptor& order, const WorkAreaRecord& table) {
-  if (order.OpenedStamp == ChangingStamp)
-    Fail(222, "Index file " + order.FileName + " was being changed by a program that ended; rebuild it" + kOpenTag);
-  if (StampShowsMissingKeys(order.OpenedStamp, table.RecordCount))
-    Fail(222, "Index file " + order.FileName + " was written for " + std::to_string(order.OpenedStamp) +
-                  " records and the table has " + std::to_string(table.RecordCount) + "; rebuild it" + kOpenTag);
+// The header and the file's size say that keys are missing: the stamp lags or says that a
+// change was cut, or the file ends before its next free node.
+bool NeedsMend(OrderDescriptor& order, const WorkAreaRecord& table) {
+  if (NextFreeOfFile(order) < order.Header.NextFree) order.StampRead = ChangingStamp;
+  return StampShowsMissingKeys(order.StampRead, table.RecordCount);
 }
 
 void Open(const std::string& fileName, bool noCache, bool soundex, std::uint8_t slot, bool descending,
@@ -145,6 +151,7 @@ void Open(const std::string& fileName, bool noCache, bool soundex, std::uint8_t 
     Fail(254, std::string("Internal error: IND pointer already allocated") + kOpenTag);
   std::unique_ptr<OrderDescriptor> order;
   bool corrected = false;
+  bool mend = false;
   {
     // The header, the file's size and the table's count are read while no other program
     // changes the index: a header read in the middle of another program's write is not yet
@@ -160,18 +167,30 @@ void Open(const std::string& fileName, bool noCache, bool soundex, std::uint8_t 
       MakeKeyMakerOrder(*order, path, soundex, descending, std::move(keyMaker), keyMakerArg);
     else
       MakeExpressionOrder(*order, path);
-    corrected = SyncNextFree(*order);
     RefreshRecCount(*table);
+    mend = NeedsMend(*order, *table);
+    if (!mend) corrected = SyncNextFree(*order);
     if (table->RecordCount > 0 && order->CharacterKey) {
       const std::string key = BlankRecordKey(*order, *table);
       if (key.size() != order->KeyLength())
         Fail(266, "Incorrect key length: Must be 1 to 100.\n\rExpected Length= " + StrInt(order->KeyLength(), 3) +
                       "\n\rKey= [" + key + "] " + path + " [SetIndexTo/OpenIndex]");
     }
-    CheckStamp(*order, *table);
   }
-  if (corrected) CorrectNextFree(*order);
+  if (mend) {
+    const dbf4::IndexBracket writing(dbf4::IndexBracket::Lock, true);
+    if (!writing.Held()) throw OperationFailed{};
+    ReadHeaderAgain(*order);
+    RefreshRecCount(*table);
+    if (NeedsMend(*order, *table)) {
+      MakeAnchorBlock(*order, *table);
+      MendOrder(*order, slot);
+    }
+  }
+  // A file that cannot be seated (a node that is garbage) is left as it was found.
+  OrderDescriptor& seated = *order;
   if (!SeatOrder(std::move(order), slot, noCache)) throw OperationFailed{};
+  if (corrected) CorrectNextFree(seated);
 }
 
 bool AnyOrderOpen() {

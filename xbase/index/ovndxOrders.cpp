@@ -115,7 +115,7 @@ std::unique_ptr<OrderDescriptor> ReadOrderFile(const std::string& name) {
   header.KeyType = KeyTypeOf(header);
   if (header.KeyType != 'C' && header.KeyLength != NumericKeyLength) Fail(222, OpenTag(name));
   order->Header = header;
-  order->OpenedStamp = IndexStamp(block.data());
+  order->StampRead = IndexStamp(block.data());
   order->CharacterKey = header.CharacterKeys();
   order->Comparator = order->CharacterKey ? CompareCharKey : CompareNumericKey;
   const auto* text = reinterpret_cast<const char*>(block.data() + KeyTextOffset);
@@ -144,6 +144,18 @@ void PositionNewOrder(OrderDescriptor& order, std::uint8_t slot, WorkAreaRecord&
   MakeOrderKey(order, order.SavedKey);
 }
 
+}  // namespace
+
+void ndx::MakeAnchorBlock(OrderDescriptor& order, const WorkAreaRecord& table) {
+  const std::string_view keyText = order.KeyFunction ? std::string_view(order.KeyText) : KeyMakerMarker;
+  const std::string tableName = table.ShortName.substr(0, MaxTableNameLength);
+  BuildAnchorBlock(order.Header, table.OemTranslate ? platform::os::AnsiToOem(keyText) : std::string(keyText),
+                   table.RecordCount, table.OemTranslate ? platform::os::AnsiToOem(tableName) : tableName,
+                   order.AnchorBlock);
+}
+
+namespace {
+
 bool Seat(std::unique_ptr<OrderDescriptor> opened, std::uint8_t slot, bool noCache) {
   WorkAreaRecord* table = CheckedTable("OpenIndex/Set_Index_To");
   if (table == nullptr) return false;
@@ -154,11 +166,7 @@ bool Seat(std::unique_ptr<OrderDescriptor> opened, std::uint8_t slot, bool noCac
   OrderDescriptor& order = *opened;
   order.OrderNumber = slot;
   order.AreaNumber = CurrentWorkArea;
-  const std::string_view keyText = order.KeyFunction ? std::string_view(order.KeyText) : KeyMakerMarker;
-  const std::string tableName = table->ShortName.substr(0, MaxTableNameLength);
-  BuildAnchorBlock(order.Header, table->OemTranslate ? platform::os::AnsiToOem(keyText) : std::string(keyText),
-                   table->RecordCount, table->OemTranslate ? platform::os::AnsiToOem(tableName) : tableName,
-                   order.AnchorBlock);
+  MakeAnchorBlock(order, *table);
   place = std::move(opened);
   // A failure below leaves the slot free again.
   struct FreeSlotOnFailure {

@@ -532,6 +532,8 @@ bool SetLockSemaphoreProc(bool on) {
   try {
     caughtUp = ndx::Guarded(false, [] {
       ndx::CatchUpWithGeneration();
+      // What a dead or failed writer left is mended before this write starts.
+      ndx::MendOrders();
       return true;
     });
   } catch (...) {

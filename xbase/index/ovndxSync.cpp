@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "xbase/index/ovndxInternal.h"
 
@@ -22,15 +23,6 @@ bool HasCurrentRecord(const WorkAreaRecord& table) {
 bool Seated(const OrderDescriptor& order, const KeyBytes& key, RecordNumber record) {
   return PathIsOwned(order) && !order.OnEmptyCursor && !order.AtEof &&
          CursorRecord(order) == record && SameKey(order, CursorKey(order), key.data());
-}
-
-// Seats an order on the key and record; false when the key is there but not for this record.
-bool SeatOnRecord(OrderDescriptor& order, const KeyBytes& key, RecordNumber record) {
-  if (order.Unique()) return true;
-  while (CursorRecord(order) != record) {
-    if (!StepForward(order) || !SameKey(order, CursorKey(order), key.data())) return false;
-  }
-  return true;
 }
 
 // Seats the controlling order (with all, every order) on the current record; the controlling
@@ -65,7 +57,7 @@ void SyncOrders(bool all, const KeyBytes* controllingKey = nullptr) {
     if (IndexFound == 0)
       Fail(212, "Key: \"" + KeyForMessage(*order, key) + "\" not in index: " + order->FileName +
                     ". [SyncIndex-1] Record: " + std::to_string(table->RecNo));
-    if (!SeatOnRecord(*order, key, table->RecNo))
+    if (!StepToRecord(*order, key, table->RecNo))
       Fail(212, "Record with key: \"" + KeyForMessage(*order, key) + "\" not in index: " +
                     order->FileName + ". [SyncIndex-2]");
   }
@@ -105,7 +97,7 @@ void ReplaceChangedKeys(WorkAreaRecord& table) {
       // Between the old key's removal and the new one's entry the record is in no key of the
       // order: a program killed there leaves the changing stamp behind.
       Restore<bool> changing(order->ChangeInProgress, true);
-      WriteHeaderBlock(*order);
+      if (!std::exchange(order->RewriteMarked, false)) WriteHeaderBlock(*order);
       // A record may lack its entry only in a UNIQUE order: another record had the key first.
       if (DeleteKey(order->OldKey, slot) == -1 && !order->Unique() && corrupted == nullptr) corrupted = order;
       if (AppendIndex(key, slot) == -1) throw OperationFailed{};
@@ -117,6 +109,18 @@ void ReplaceChangedKeys(WorkAreaRecord& table) {
 }
 
 }  // namespace
+
+namespace ndx {
+
+bool StepToRecord(OrderDescriptor& order, const KeyBytes& key, RecordNumber record) {
+  if (order.Unique()) return true;
+  while (CursorRecord(order) != record) {
+    if (!StepForward(order) || !SameKey(order, CursorKey(order), key.data())) return false;
+  }
+  return true;
+}
+
+}  // namespace ndx
 
 void AppendNewKey() {
   WorkAreaRecord* table = CurrentTable();
@@ -179,7 +183,7 @@ void SoftSyncIndex() {
     KeyBytes key;
     MakeOrderKey(*order, key);
     SeekKey(*order, key);
-    if (IndexFound == 0 || !SeatOnRecord(*order, key, table->RecNo))
+    if (IndexFound == 0 || !StepToRecord(*order, key, table->RecNo))
       Fail(212, "Record with key: \"" + KeyForMessage(*order, key) + "\" not in index: " +
                     order->FileName + ". [SoftSyncIndex]");
   });
@@ -207,6 +211,23 @@ void UpdateKeyPositions(bool all, std::uint8_t count) {
 
 void CompareKeys() {
   if (WorkAreaRecord* table = CurrentTable()) Guarded([&] { ReplaceChangedKeys(*table); });
+}
+
+void MarkKeyChanges() {
+  Guarded([] {
+    KeyBytes key;
+    for (std::uint8_t slot = 1; slot <= MaxOrders; ++slot) {
+      OrderDescriptor* order = OrderInSlot(slot);
+      if (order == nullptr) continue;
+      order->RewriteMarked = false;
+      KeyOrder = slot;
+      MakeOrderKey(*order, key);
+      if (SameKey(*order, key.data(), order->OldKey.data())) continue;
+      Restore<bool> changing(order->ChangeInProgress, true);
+      WriteHeaderBlock(*order);
+      order->RewriteMarked = true;
+    }
+  });
 }
 
 }  // namespace xbase

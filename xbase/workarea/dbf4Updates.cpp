@@ -105,6 +105,10 @@ void Replace() {
       if (ErrorCode != 0) return;
     }
     GatherCurrent();
+    if (indexProtocol) {
+      dbf4::IndexCall(IndexHookTable.MarkKeyChanges);
+      if (ErrorCode != 0) return;
+    }
     PutDbfRecord(*area, area->RecNo);
     IdleProc();
     if (ErrorCode == 0) {

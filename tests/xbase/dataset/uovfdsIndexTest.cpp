@@ -75,7 +75,7 @@ class IndexListTest : public DatasetTest {
 };
 
 enum class IndexState { Missing, Stale, Fresh };
-enum class Outcome { Built, Opened, Error2, Refused };
+enum class Outcome { Built, Opened, Error2 };
 
 struct PolicyCase {
   TCreateIndexType policy;
@@ -86,8 +86,9 @@ struct PolicyCase {
 
 const PolicyCase kPolicies[] = {
     {ciNotFound, IndexState::Missing, false, Outcome::Built},
-    // An index whose stamp lags its table misses records: it is refused, as damaged files are.
-    {ciNotFound, IndexState::Stale, false, Outcome::Built},
+    // An index whose stamp lags its table misses records: opened, it is rolled forward in place,
+    // whatever the policy, unless the policy builds it first.
+    {ciNotFound, IndexState::Stale, false, Outcome::Opened},
     {ciNotFound, IndexState::Fresh, false, Outcome::Opened},
     {ciAlways, IndexState::Missing, false, Outcome::Built},
     {ciAlways, IndexState::Fresh, false, Outcome::Built},
@@ -96,9 +97,9 @@ const PolicyCase kPolicies[] = {
     {ciVerifyHeader, IndexState::Missing, false, Outcome::Built},
     {ciVerifyHeader, IndexState::Stale, false, Outcome::Built},
     {ciVerifyHeader, IndexState::Fresh, false, Outcome::Opened},
-    {ciVerifyHeader, IndexState::Stale, true, Outcome::Built},
+    {ciVerifyHeader, IndexState::Stale, true, Outcome::Opened},
     {ciNever, IndexState::Missing, false, Outcome::Error2},
-    {ciNever, IndexState::Stale, false, Outcome::Refused},
+    {ciNever, IndexState::Stale, false, Outcome::Opened},
 };
 
 class PolicyTest : public IndexListTest, public ::testing::WithParamInterface<PolicyCase> {};
@@ -108,11 +109,11 @@ TEST_P(PolicyTest, IndexesOpenOrBuildAsThePolicySays) {
   if (c.state != IndexState::Missing) WriteIndex(c.state == IndexState::Fresh ? 3 : 2);
   if (c.semaphoreToday) WriteSemaphoreFile(true);
   data.SetCreateIndex(c.policy);
-  if (c.outcome == Outcome::Error2 || c.outcome == Outcome::Refused) {
+  if (c.outcome == Outcome::Error2) {
     EXPECT_THROW(data.Open(), EOrvelError);
-    EXPECT_EQ(ErrorCode, c.outcome == Outcome::Error2 ? 2 : 222);
+    EXPECT_EQ(ErrorCode, 2);
     EXPECT_FALSE(data.Active());
-    EXPECT_EQ(FileFound(At("clues.ndx")), c.outcome == Outcome::Refused);
+    EXPECT_FALSE(FileFound(At("clues.ndx")));
     return;
   }
   data.Open();

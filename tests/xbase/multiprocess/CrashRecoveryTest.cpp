@@ -1,7 +1,8 @@
 // Programs killed (SIGKILL) at chosen writes while they change a shared table and its index:
 // the peer's faultafter command kills it right after its n-th write to a file. The survivors'
-// next writes go on at once, every key that was there stays found, the next program to open
-// the index either finds every record or is told to rebuild it, and no record is lost.
+// next writes go on at once, every key that was there stays found, the index is mended in place
+// by the next program that writes or opens it, so that it finds every record, and no record
+// is lost.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -54,21 +55,34 @@ class CrashTest : public CrashRecoveryTest {
   }
 
   // Every record up to `records` is found by its key.
-  static void ExpectEveryKeyFound(PeerProcess& peer, int records) {
-    for (int n = 1; n <= records; ++n) Expect(peer, "find " + TagOf(n), "1 " + Number(n));
+  // A record whose key a killed program was changing (`changing`) is found by its old key or
+  // by `newKey`, whichever its record holds.
+  static void ExpectEveryKeyFound(PeerProcess& peer, int records, int changing = 0, const std::string& newKey = "") {
+    for (int n = 1; n <= records; ++n) {
+      if (n != changing) {
+        Expect(peer, "find " + TagOf(n), "1 " + Number(n));
+        continue;
+      }
+      Expect(peer, "go " + Number(n), Number(n));
+      const std::string held = peer.Ask("get TAG").result;
+      ASSERT_TRUE(held == TagOf(n) || held == newKey) << held;
+      Expect(peer, "find " + held, "1 " + Number(n));
+      const std::string other = held == newKey ? TagOf(n) : newKey;
+      EXPECT_EQ(peer.Ask("find " + other).result.substr(0, 1), "0") << "the key it no longer has";
+    }
   }
 
-  // The next program opens the index: whole, or refused as one to rebuild.
-  static void ExpectWholeOrToldToRebuild(PeerProcess& next, bool told, int records) {
+  // The next program opens the index and finds every record; the file is whole, stamped with
+  // the table's count, and other readers walk one key per record.
+  void ExpectMended(PeerProcess& next, int records, int changing = 0, const std::string& newKey = "") {
     const PeerAnswer opened = next.Ask("setindex tags");
-    if (told) {
-      EXPECT_EQ(opened.code, 222);
-      const std::string message = next.Ask("lasterror").result;
-      EXPECT_NE(message.find("rebuild it"), std::string::npos) << message;
-    } else {
-      EXPECT_EQ(opened.code, 0) << opened.result;
-      ExpectEveryKeyFound(next, records);
-    }
+    ASSERT_EQ(opened.code, 0) << opened.result << " " << next.Ask("lasterror").result;
+    ExpectEveryKeyFound(next, records, changing, newKey);
+    const testing::NdxTree tree = testing::ReadNdxTree(At("tags.NDX"));
+    EXPECT_EQ(tree.fault, "");
+    EXPECT_EQ(tree.entries.size(), static_cast<std::size_t>(records));
+    EXPECT_EQ(tree.stamp, records);
+    ExpectPerlReads(At("tags.NDX"), records);
   }
 
   // Rebuilt, the index holds every record the table has: none was lost.
@@ -96,10 +110,12 @@ std::ostream& operator<<(std::ostream& out, const SplitCase& c) {
 
 std::vector<SplitCase> SplitCases() {
   std::vector<SplitCase> cases;
-  // 31 keys of 8 bytes fill the root leaf: new node, new root, header, shortened root, header.
-  for (int n = 1; n <= 5; ++n) cases.push_back({"root split", 31, 5, n});
-  // Built in one pass, 62 keys fill two leaves under a root: new node, root, leaf, header.
-  for (int n = 1; n <= 4; ++n) cases.push_back({"leaf split", 62, 4, n});
+  // 31 keys of 8 bytes fill the root leaf: the changing stamp, new node, new root, header,
+  // shortened root, header.
+  for (int n = 1; n <= 6; ++n) cases.push_back({"root split", 31, 6, n});
+  // Built in one pass, 62 keys fill two leaves under a root: the changing stamp, new node, root,
+  // leaf, header.
+  for (int n = 1; n <= 5; ++n) cases.push_back({"leaf split", 62, 5, n});
   return cases;
 }
 
@@ -120,9 +136,8 @@ TEST_P(SplitKillTest, AKillInTheMiddleOfASplitLosesNoKey) {
   const int next = added + 1;
   Expect(survivor, "lockappend TAG=" + Tag(next) + " N=" + Number(next), Number(next));
   Expect(survivor, "find " + Tag(next), "1 " + Number(next));
-  if (HasPerlXBase()) EXPECT_EQ(RunTool("index_dump " + At("tags.NDX") + " ''").status, 0);
-  // Cut before its last header, the change lacks the table's count: the next program is told.
-  ExpectWholeOrToldToRebuild(Joined(peers), c.killedAt < c.writes, next);
+  // The survivor's append mended what the killed one left.
+  ExpectMended(Joined(peers), next);
   FinishLiving(peers);
   ExpectNoRecordLost(next);
 }
@@ -130,9 +145,10 @@ TEST_P(SplitKillTest, AKillInTheMiddleOfASplitLosesNoKey) {
 INSTANTIATE_TEST_SUITE_P(Splits, SplitKillTest, ::testing::ValuesIn(SplitCases()));
 
 // A record whose key changes leaves its old key before it gets the new one: a kill in between
-// leaves the changing stamp, and the next program is told.
-TEST_F(CrashTest, AKillInTheMiddleOfAKeyChangeIsToldToTheNextProgram) {
-  for (int killedAt = 1; killedAt <= 2; ++killedAt) {
+// leaves the changing stamp, and the survivor's next write rebuilds the index in place.
+TEST_F(CrashTest, AKillInTheMiddleOfAKeyChangeIsMendedByTheNextWriter) {
+  // The changing stamp, the old key's leaf, the new key's leaf, the header.
+  for (int killedAt = 1; killedAt <= 4; ++killedAt) {
     SCOPED_TRACE(killedAt);
     WriteTable();
     Grow(40);
@@ -147,15 +163,31 @@ TEST_F(CrashTest, AKillInTheMiddleOfAKeyChangeIsToldToTheNextProgram) {
     for (int n = 1; n <= 40; ++n)
       if (n != 3) Expect(survivor, "find " + TagOf(n), "1 " + Number(n));
     Expect(survivor, "lockappend TAG=" + Tag(41) + " N=41", "41");
-    ExpectWholeOrToldToRebuild(Joined(peers), true, 41);
+    ExpectMended(Joined(peers), 41, 3, "A3");
     FinishLiving(peers);
     ExpectNoRecordLost(41);
   }
 }
 
+// A rewrite killed right after its record, before any index write: the changing stamp went on
+// first, so the next program rebuilds the index and finds the record by its new key.
+TEST_F(CrashTest, ARewriteKilledAfterItsRecordIsMendedByTheNextProgram) {
+  Grow(10);
+  PeerGroup peers(temp.path());
+  PeerProcess& killed = JoinedWithTags(peers);
+  Expect(killed, "go 3", "3");
+  Expect(killed, "rlock", "1");
+  Expect(killed, "faultafter 1 shared.dbf kill", "-");
+  killed.Send("replace TAG=A3");
+  ASSERT_FALSE(killed.AwaitStop());
+  ExpectMended(Joined(peers), 10, 3, "A3");
+  FinishLiving(peers);
+  ExpectNoRecordLost(10);
+}
+
 // Killed after its record was written and before its key: the index lacks a record, which its
-// stamp shows to the next program even after the survivors' writes.
-TEST_F(CrashTest, AKillBetweenTheRecordAndItsKeyIsToldToTheNextProgram) {
+// stamp shows; the survivor's next write adds the missing key before its own.
+TEST_F(CrashTest, AKillBetweenTheRecordAndItsKeyIsRolledForwardByTheNextWriter) {
   Grow(5);
   PeerGroup peers(temp.path());
   PeerProcess& survivor = JoinedWithTags(peers);
@@ -165,7 +197,8 @@ TEST_F(CrashTest, AKillBetweenTheRecordAndItsKeyIsToldToTheNextProgram) {
   ASSERT_FALSE(killed.AwaitStop());
   Expect(survivor, "lockappend TAG=" + Tag(7) + " N=7", "7");
   Expect(survivor, "find " + Tag(7), "1 7");
-  ExpectWholeOrToldToRebuild(Joined(peers), true, 7);
+  Expect(survivor, "find " + Tag(6), "1 6");
+  ExpectMended(Joined(peers), 7);
   FinishLiving(peers);
   ExpectNoRecordLost(7);
 }

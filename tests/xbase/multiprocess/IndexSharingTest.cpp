@@ -228,20 +228,27 @@ TEST_F(IndexSharingTest, AWriteWithoutItsLockWritesNothing) {
   ErrorCallback = nullptr;
 }
 
-// A rebuild killed half-way leaves the index it was to replace as it was.
-TEST_F(IndexSharingTest, ARebuildKilledHalfWayLeavesTheOldIndex) {
+// A rebuild of a shared index goes on in the same file: killed half-way, it leaves the changing
+// stamp, and the next program to open the index finishes it.
+TEST_F(IndexSharingTest, ARebuildKilledHalfWayIsFinishedByTheNextProgram) {
   PeerGroup peers(temp.path());
   PeerProcess& a = Joined(peers);
   Expect(a, "index TAG TO tags", "1");
   const std::string before = Contents(At("tags.NDX"));
-  // Killed at the rebuild's first write to an index file.
-  Expect(a, "faultafter 1 tags.NDX kill", "-");
-  a.Send("reindex");
-  EXPECT_FALSE(a.AwaitStop());
-  EXPECT_EQ(Contents(At("tags.NDX")), before);
-  PeerProcess& b = Joined(peers);
-  Expect(b, "setindex tags", "1");
-  Expect(b, "find T4", "1 4");
+  for (int killedAt = 1; killedAt <= 2; ++killedAt) {
+    SCOPED_TRACE(killedAt);
+    PeerProcess& killed = Joined(peers);
+    Expect(killed, "setindex tags", "1");
+    Expect(killed, "faultafter " + std::to_string(killedAt) + " tags.NDX kill", "-");
+    killed.Send("reindex");
+    EXPECT_FALSE(killed.AwaitStop());
+    EXPECT_EQ(testing::ReadNdxTree(At("tags.NDX")).stamp, 0xFFFFFFFF) << "the changing stamp is on";
+    Expect(a, "find T4", "1 4");
+    PeerProcess& next = Joined(peers);
+    Expect(next, "setindex tags", "1");
+    Expect(next, "find T4", "1 4");
+    EXPECT_EQ(Contents(At("tags.NDX")), before);
+  }
 }
 
 TEST_F(IndexSharingTest, FourPeersAppendWithTwoOrdersOpen) {
@@ -299,12 +306,11 @@ TEST_F(IndexSharingTest, LoggingInAndOutAndFilesInUse) {
   PeerProcess& b = Joined(peers);
   Expect(b, "setindex tags", "1");
   const std::string before = Contents(At("tags.NDX"));
-  // Neither a new build nor a rebuild replaces the file under the other peer; the build that is
-  // refused leaves the orders B had.
+  // A new build does not replace the file under the other peer; the build that is refused
+  // leaves the orders B had. A rebuild goes on in the same file, which A keeps reading.
   Expect(b, "index N TO tags", "1", 225);
   Expect(b, "find T2", "1 2");
-  const PeerAnswer rebuilt = b.Ask("reindex");
-  EXPECT_EQ(rebuilt.code, 225);
+  Expect(b, "reindex", "1");
   EXPECT_EQ(Contents(At("tags.NDX")), before);
   Expect(a, "find T3", "1 3");
   // The last one out erases the semaphore file.
