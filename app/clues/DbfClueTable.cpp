@@ -22,6 +22,9 @@ constexpr std::uintmax_t kLeastIndexCache = 4096, kMostIndexCache = 64 << 20;
 
 bool IsMemoCode(int code) { return code >= 1003 && code <= 1019; }
 
+// Another program holds the table alone: a sharing violation, or a rebuild that needs it alone.
+bool MeansHeldElsewhere(int code) { return code == 32 || code == 225; }
+
 // The code of the library's "Error # <code> (...)", 0 when the text has none.
 int ErrorCodeIn(std::string_view text) {
   const std::string_view mark = "Error # ";
@@ -124,7 +127,9 @@ std::string TDbfClueTable::FailureMessage(const std::string& error) {
   const std::string quoted = "\"" + *file + "\"";
   const std::string rebuild = "cluedb index \"" + tableFile_ + "\"";
   std::string what;
-  if (!MeansDamage(code))
+  if (MeansHeldElsewhere(code))
+    what = "The clue database " + quoted + " cannot be used now: another program has the clue database open.";
+  else if (!MeansDamage(code))
     what = "The clue database could not use " + quoted + ".";
   else if (file == &indexFile_)
     what = "The index of the clue database, " + quoted + ", is damaged.\nRebuild it with: " + rebuild;
@@ -137,7 +142,12 @@ std::string TDbfClueTable::FailureMessage(const std::string& error) {
   return what + "\n" + details;
 }
 
-void TDbfClueTable::Close() { table_.Close(); }
+void TDbfClueTable::Close() {
+  const bool open = table_.Active();
+  table_.Close();
+  // The header and end byte are written at the close: a failure there is a failed change.
+  if (open && xbase::ErrorCode != 0) xbase::RaiseOrvelError(xbase::ErrorText(xbase::ErrorCode) + "\r\n" + xbase::LastErrorMessage);
+}
 
 char TDbfClueTable::FieldType(const std::string& name) {
   using namespace platform::db;

@@ -23,6 +23,7 @@
 #include "tools/cluedb/SampleClues.h"
 #include "xbase/Library.h"
 #include "xbase/core/ovcommon.h"
+#include "xbase/core/ovutils.h"
 #include "xbase/dataset/uovfds.h"
 #include "xbase/index/ovndx.h"
 #include "xbase/workarea/dbf4.h"
@@ -42,12 +43,35 @@ const char* const kUsage =
 
 void Print(const std::string& ansi) { std::printf("%s\n", platform::os::AnsiToUtf8(ansi).c_str()); }
 
+// An index that opens is rebuilt in its own file, so that programs holding it go on with the
+// new one; one that is missing or cannot be opened is built beside and put in its place.
 int Index(const std::string& table) {
   xbase::Select(0);
   xbase::AnsiTables = true;
-  xbase::Use(table, nullptr, 0);
-  xbase::IndexOnExpr("ENTRY", TDbfClueTable::IndexFileOf(xbase::CurrentTableName()));
+  try {
+    xbase::Use(table, nullptr, 0);
+    const std::string index = TDbfClueTable::IndexFileOf(xbase::CurrentTableName());
+    bool opened = false;
+    if (xbase::FileFound(index)) {
+      try {
+        opened = xbase::SetIndexToOrder(index, 1);
+      } catch (const xbase::EOrvelError&) {
+      }
+    }
+    if (opened)
+      xbase::Reindex();
+    else
+      xbase::IndexOnExpr("ENTRY", index);
+  } catch (const xbase::EOrvelError&) {
+    const std::uint16_t code = xbase::ErrorCode;
+    xbase::CloseArea();
+    if (code != 32 && code != 225) throw;
+    std::fprintf(stderr, "cluedb: another program has the clue database open: %s\n",
+                 platform::os::AnsiToUtf8(table).c_str());
+    return kFailed;
+  }
   xbase::CloseArea();
+  if (xbase::ErrorCode != 0) xbase::RaiseOrvelError(xbase::ErrorText(xbase::ErrorCode) + "\r\n" + xbase::LastErrorMessage);
   return kDone;
 }
 
@@ -63,7 +87,9 @@ int WithClueTable(const std::string& table, Work work) {
       return kFailed;
     }
     TClueVault vault(clueTable);
-    return work(vault);
+    const int status = work(vault);
+    clueTable.Close();
+    return status;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "cluedb: %s\n", clueTable.FailureMessage(error.what()).c_str());
     return kFailed;

@@ -321,11 +321,23 @@ void CloseOrder(std::uint8_t slot) {
 void CloseAllIndexes() {
   AreaIndexOf(CurrentWorkArea).IndexBypass = false;
   ImmediateErrorsScope quiet(false);
+  // Every order is closed; the first failure stays the one reported.
+  std::uint16_t failure = 0;
+  std::string failureMessage;
   for (std::uint8_t slot = 1; slot <= MaxOrders; ++slot) {
     ErrorCode = 0;
     CloseOrder(slot);
+    if (failure == 0 && ErrorCode != 0) {
+      failure = ErrorCode;
+      failureMessage = LastErrorMessage;
+    }
   }
+  ErrorCode = 0;
   HandleSemafore(LOGOUT);
+  if (failure != 0) {
+    ErrorCode = failure;
+    LastErrorMessage = failureMessage;
+  }
 }
 
 }  // namespace xbase

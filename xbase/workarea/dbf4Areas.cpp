@@ -221,8 +221,27 @@ void CloseArea() {
     ~EmptySlot() { slot.reset(); }
   } emptySlot{*slot};
 
+  // Every step runs; the first failure is the close's result, so that a header that could not
+  // be written is told.
+  ErrorCode = 0;
+  struct FirstFailure {
+    std::uint16_t code = 0;
+    std::string message;
+    void Note() {
+      if (code != 0 || ErrorCode == 0) return;
+      code = ErrorCode;
+      message = LastErrorMessage;
+    }
+    ~FirstFailure() {
+      Note();
+      if (code == 0) return;
+      ErrorCode = code;
+      LastErrorMessage = message;
+    }
+  } failure;
   // Every order goes, also when the controlling slot was closed before the others.
   if (IndexingEnabled && IndexHookTable.CloseAll) IndexHookTable.CloseAll();
+  failure.Note();
   RefreshRecCount(area);
   Unlock();
   // No other program may append between the count read from the file and the header written
@@ -233,6 +252,7 @@ void CloseArea() {
     area.State = AreaChanged;
   area.SwapBuffer.clear();
   if (area.HasMemo && MemoHookTable.CloseMemo) MemoHookTable.CloseMemo();
+  failure.Note();
   dbf4::DropPeekCacheOf(area.Alias);
   if (ExprHookTable.Free) {
     if (area.FilterExpr != nullptr) ExprHookTable.Free(area.FilterExpr);

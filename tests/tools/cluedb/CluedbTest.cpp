@@ -438,6 +438,35 @@ TEST_F(SharedClueTable, LocksHeldElsewhereMakeTheAddBusyAndLeaveTheFilesAsTheyWe
   ExpectIndexInStep(table, At("shared.ndx"));
 }
 
+// The index is rebuilt in its own file while another program keeps it open, and that program
+// reads the new one; a table another program holds alone is said as such.
+TEST_F(SharedClueTable, IndexIsRebuiltInPlaceUnderAnotherProgram) {
+  const std::string index = At("shared.ndx");
+  const auto inode = [&] { return RunTool("stat -c %i " + index).output; };
+  const std::string before = inode();
+  {
+    xbase::PeerGroup peers(temp.path());
+    xbase::PeerProcess& holder = peers.Start();
+    ASSERT_EQ(holder.Ask("use shared.dbf").code, 0);
+    ASSERT_EQ(holder.Ask("setindex shared").code, 0);
+    const ToolResult rebuilt = Cluedb({"index", table});
+    EXPECT_EQ(rebuilt.status, 0) << rebuilt.output;
+    EXPECT_EQ(inode(), before) << "the same file";
+    EXPECT_EQ(holder.Ask("find " + word).result.substr(0, 2), "1 ");
+    EXPECT_EQ(Cluedb({"add", table, word, "After the rebuild"}).status, 0);
+    EXPECT_EQ(holder.Ask("find " + word).result.substr(0, 2), "1 ");
+  }
+  ExpectIndexInStep(table, index);
+  xbase::PeerGroup peers(temp.path());
+  xbase::PeerProcess& alone = peers.Start();
+  ASSERT_EQ(alone.Ask("use shared.dbf EXCLUSIVE").code, 0);
+  for (const Lines& command : {Lines{"index", table}, Lines{"lookup", table, word}}) {
+    const ToolResult refused = Cluedb(command);
+    EXPECT_EQ(refused.status, 3);
+    EXPECT_NE(refused.output.find("another program has the clue database open"), std::string::npos) << refused.output;
+  }
+}
+
 TEST_F(SharedClueTable, LockOfAKilledProgramGoesWithIt) {
   xbase::PeerGroup peers(temp.path());
   xbase::PeerProcess& peer = PeerOnTheEntry(peers);
