@@ -2,10 +2,12 @@
 // database for a while, one of them killed (SIGKILL) every few seconds, as programs that crash
 // do. An add or look-up told that the index must be rebuilt is followed by `cluedb index`, as a
 // person would run it. At the end every clue whose add reported success is looked up again.
-// Prints the adds and look-ups done, the programs killed, the rebuilds, the clues lost (0) and
-// the longest time any command took.
-//
-//   clue_soak [--seconds 60] [--adders 4] [--lookers 2] [--kill-every 3] [--folder DIR]
+// The adds spread over enough words that none is refused for want of room in its entry.
+// Prints the adds done and their rate, the look-ups done and refused, the adds refused (busy,
+// for room, failed), the programs killed, the rebuilds by hand, the clues lost, the longest
+// time any command took and the commands that took over 5 s. Without --folder the database
+// goes into a temporary folder that is removed at the end; every command's output file is
+// removed once read.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,25 +34,46 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr const char* kUsage =
+    "usage: clue_soak [--seconds 60] [--adders 4] [--lookers 2] [--kill-every 3] [--words 4000]\n"
+    "                 [--folder DIR]\n"
+    "  --seconds     how long programs are started\n"
+    "  --adders      cluedb add programs running at once\n"
+    "  --lookers     cluedb lookup programs running at once\n"
+    "  --kill-every  seconds between two kills (SIGKILL) of a running program\n"
+    "  --words       words the adds spread over\n"
+    "  --folder      where the database goes (kept); else a temporary folder, removed\n";
+
 struct Options {
   int seconds = 60;
   int adders = 4;
   int lookers = 2;
   double killEvery = 3;
+  int words = 4000;
   std::string folder;
 };
 
 Options Parse(int argc, char** argv) {
   Options options;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string name = argv[i], value = argv[i + 1];
+  for (int i = 1; i < argc; i += 2) {
+    const std::string name = argv[i];
+    if (name == "--help" || name == "-h") {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "%s needs a value\n%s", name.c_str(), kUsage);
+      std::exit(2);
+    }
+    const std::string value = argv[i + 1];
     if (name == "--seconds") options.seconds = std::stoi(value);
     else if (name == "--adders") options.adders = std::stoi(value);
     else if (name == "--lookers") options.lookers = std::stoi(value);
     else if (name == "--kill-every") options.killEvery = std::stod(value);
+    else if (name == "--words") options.words = std::max(1, std::stoi(value));
     else if (name == "--folder") options.folder = value;
     else {
-      std::fprintf(stderr, "unknown option %s\n", name.c_str());
+      std::fprintf(stderr, "unknown option %s\n%s", name.c_str(), kUsage);
       std::exit(2);
     }
   }
@@ -81,11 +105,22 @@ pid_t Start(const std::vector<std::string>& arguments, const std::string& output
   return pid;
 }
 
+// The output of a command, its file removed.
 std::string Contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
   std::stringstream text;
-  text << in.rdbuf();
+  {
+    std::ifstream in(path, std::ios::binary);
+    text << in.rdbuf();
+  }
+  std::filesystem::remove(path);
   return text.str();
+}
+
+// The n-th soak word: "SOAK" and four letters.
+std::string Word(int n) {
+  std::string word = "SOAK";
+  for (int i = 0; i < 4; ++i, n /= 26) word += static_cast<char>('A' + n % 26);
+  return word;
 }
 
 // Runs cluedb to its end: the exit status and the output.
@@ -104,7 +139,8 @@ bool ToldToRebuild(const std::string& output) { return output.find("cluedb index
 int main(int argc, char** argv) {
   const Options options = Parse(argc, argv);
   std::string folder = options.folder;
-  if (folder.empty()) {
+  const bool temporary = folder.empty();
+  if (temporary) {
     char pattern[] = "/tmp/clue-soak-XXXXXX";
     folder = mkdtemp(pattern);
   }
@@ -116,13 +152,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string table = folder + "/CLUES.DBF";
-  const std::vector<std::string> words = {"CAT", "ZONE", "ERA", "SOAKA", "SOAKB", "SOAKC"};
+  std::vector<std::string> words = {"CAT", "ZONE", "ERA"};
+  for (int n = 0; n < options.words; ++n) words.push_back(Word(n));
 
   std::mt19937 random(12345);
   std::map<pid_t, Run> running;
   std::vector<std::pair<std::string, std::string>> added;  // word, clue of every add that said done
-  int adds = 0, lookups = 0, killed = 0, rebuilds = 0, busy = 0, failed = 0, serial = 0;
+  int adds = 0, lookups = 0, killed = 0, rebuilds = 0, serial = 0;
+  int lookupsRefused = 0, addsBusy = 0, addsForRoom = 0, addsFailed = 0, overFiveSeconds = 0;
   Clock::duration longest{};
+  std::string longestRun;
   const auto launch = [&](bool add) {
     const std::string word = words[random() % words.size()];
     Run run;
@@ -171,23 +210,37 @@ int main(int argc, char** argv) {
     const Run run = found->second;
     running.erase(found);
     (run.add ? addersRunning : lookersRunning)--;
-    if (WIFSIGNALED(status)) continue;  // killed: its add may or may not have happened
-    longest = std::max(longest, Clock::now() - run.started);
-    const int code = WEXITSTATUS(status);
     const std::string output = Contents(run.output);
-    if (run.add && code == 0) {
-      ++adds;
-      added.emplace_back(run.arguments[3], run.arguments[4]);
-    } else if (!run.add && code <= 1) {
-      ++lookups;
-    } else if (code == 2) {
-      ++busy;
-    } else if (code == 3 && ToldToRebuild(output)) {
-      rebuild();
-    } else if (code == 3) {
-      ++failed;
-      std::fprintf(stderr, "%s: %s", run.arguments[1].c_str(), output.c_str());
+    if (WIFSIGNALED(status)) continue;  // killed: its add may or may not have happened
+    const Clock::duration took = Clock::now() - run.started;
+    if (took > std::chrono::seconds(5)) {
+      ++overFiveSeconds;
+      std::fprintf(stderr, "%s of %s took %.1f s, started at %.1f s\n", run.arguments[1].c_str(),
+                   run.arguments[3].c_str(), std::chrono::duration<double>(took).count(),
+                   std::chrono::duration<double>(run.started - start).count());
     }
+    if (took > longest) {
+      longest = took;
+      longestRun = run.arguments[1] + " " + run.arguments[3];
+    }
+    const int code = WEXITSTATUS(status);
+    if (code == 3 && ToldToRebuild(output)) {
+      rebuild();
+    } else if (run.add) {
+      if (code == 0) {
+        ++adds;
+        added.emplace_back(run.arguments[3], run.arguments[4]);
+      } else if (code == 1) {
+        ++addsForRoom;
+      } else if (code == 2) {
+        ++addsBusy;
+      } else {
+        ++addsFailed;
+      }
+    } else {
+      (code <= 1 ? lookups : lookupsRefused)++;
+    }
+    if (code >= 2) std::fprintf(stderr, "%s: %s", run.arguments[1].c_str(), output.c_str());
   }
 
   // Every clue whose add said done is in the table; the index is rebuilt first when it must be.
@@ -201,10 +254,19 @@ int main(int argc, char** argv) {
     if (text.find(clue + "\n") == std::string::npos) ++lost;
   }
   const double longestMs = std::chrono::duration<double, std::milli>(longest).count();
-  std::printf("%d s, %d adders, %d lookers, a kill every %.1f s (%s)\n", options.seconds, options.adders,
-              options.lookers, options.killEvery, folder.c_str());
-  std::printf("adds done %d, look-ups done %d, busy %d, failed %d, killed %d, index rebuilds %d\n", adds,
-              lookups, busy, failed, killed, rebuilds);
-  std::printf("clues lost %d, longest wait %.1f ms\n", lost, longestMs);
+  std::printf("%d s, %d adders, %d lookers, a kill every %.1f s, %zu words\n", options.seconds, options.adders,
+              options.lookers, options.killEvery, words.size());
+  std::printf("adds done             %d (%.1f a second)\n", adds, adds / static_cast<double>(options.seconds));
+  std::printf("adds refused for room %d\n", addsForRoom);
+  std::printf("adds refused, busy    %d\n", addsBusy);
+  std::printf("adds failed           %d\n", addsFailed);
+  std::printf("look-ups done         %d\n", lookups);
+  std::printf("look-ups refused      %d\n", lookupsRefused);
+  std::printf("programs killed       %d\n", killed);
+  std::printf("rebuilds by hand      %d\n", rebuilds);
+  std::printf("clues lost            %d of %zu\n", lost, added.size());
+  std::printf("longest wait          %.1f ms (%s)\n", longestMs, longestRun.c_str());
+  std::printf("commands over 5 s     %d\n", overFiveSeconds);
+  if (temporary) std::filesystem::remove_all(folder);
   return lost == 0 ? 0 : 1;
 }

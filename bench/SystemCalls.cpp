@@ -62,6 +62,12 @@ int fstat(int fd, struct stat* status) {
   return next(fd, status);
 }
 
+int stat(const char* path, struct stat* status) {
+  static const auto next = Next<int (*)(const char*, struct stat*)>("stat");
+  ++counts.sizes;
+  return next(path, status);
+}
+
 int fsync(int fd) {
   static const auto next = Next<int (*)(int)>("fsync");
   ++counts.syncs;

@@ -11,7 +11,7 @@ struct SystemCallCounts {
   std::uint64_t reads = 0;   // pread
   std::uint64_t writes = 0;  // pwrite, pwritev
   std::uint64_t locks = 0;   // fcntl
-  std::uint64_t sizes = 0;   // fstat
+  std::uint64_t sizes = 0;   // fstat, stat
   std::uint64_t syncs = 0;   // fsync, fdatasync
 
   std::uint64_t Total() const { return reads + writes + locks + sizes + syncs; }

@@ -109,9 +109,13 @@ std::string TDbfClueTable::Open(const std::string& path) {
   return {};
 }
 
+bool TDbfClueTable::MeansBusy(const std::string& error) { return ErrorCodeIn(error) == 1202; }
+
 std::string TDbfClueTable::FailureMessage(const std::string& error) {
   const std::string details = "Details: " + platform::os::AnsiToUtf8(OneLine(error));
   const int code = ErrorCodeIn(error);
+  if (MeansBusy(error))
+    return "The clue database is busy because another program is using it. Try again in a moment.\n" + details;
   const std::string* file = opening_ != nullptr ? opening_ : &tableFile_;
   if (IsMemoCode(code) && !memoFile_.empty()) {
     // The memo errors name the table and its record.

@@ -23,6 +23,8 @@ class TDbfClueTable : public TClueTable {
   // Names the file that the error names (else the one being opened, else the table) and says
   // what to do when a damaged file is the cause: cluedb index rebuilds an index.
   std::string FailureMessage(const std::string& error) override;
+  // The error is a time-out of the sharing protocol: another program holds the table.
+  static bool MeansBusy(const std::string& error);
 
   void BeginReading() override { reading_.push_back(table_.BeginReading()); }
   void EndReading() override {

@@ -7,9 +7,9 @@
 //                                      "Note: <text>" (exit 1: "No Definitions!" and the
 //                                      entry that follows the word, if any)
 //   cluedb add <table> <word> <clue>   adds the clue (exit 1: nothing added, a duplicate, a
-//                                      blank clue or no room; exit 2: the table is busy)
+//                                      blank clue or no room)
 //
-// Exit status 3: a table error (which file, what to do, the library's text) or a wrong command
+// Exit status 2: the table is busy (another program holds it past the time-outs). Exit status 3: a table error (which file, what to do, the library's text) or a wrong command
 // line.
 
 #include <cstdio>
@@ -84,7 +84,7 @@ int WithClueTable(const std::string& table, Work work) {
   try {
     if (const std::string failure = clueTable.Open(table); !failure.empty()) {
       std::fprintf(stderr, "cluedb: %s\n", failure.c_str());
-      return kFailed;
+      return TDbfClueTable::MeansBusy(failure) ? kBusy : kFailed;
     }
     TClueVault vault(clueTable);
     const int status = work(vault);
@@ -92,7 +92,7 @@ int WithClueTable(const std::string& table, Work work) {
     return status;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "cluedb: %s\n", clueTable.FailureMessage(error.what()).c_str());
-    return kFailed;
+    return TDbfClueTable::MeansBusy(error.what()) ? kBusy : kFailed;
   }
 }
 

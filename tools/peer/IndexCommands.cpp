@@ -10,6 +10,7 @@
 //   lockappend <FIELD>=<value> ...   the append lock asked for until granted, the record
 //                                    appended, the lock released; answers RecNo
 //   read on|off    write on|off      the area's read and write brackets, held across commands
+//   writes <n>                       n empty write brackets, each opened and closed as a write's
 //   nodecache on|off                 SharedNodeCache, for the orders opened after it
 //   readtimeout <seconds>            ReadTimeoutSeconds
 //   semtries <tries> <pause ms>      tries of the semaphore and table locks, and their pause
@@ -125,6 +126,16 @@ std::optional<std::string> RunIndexCommand(const std::string& command, std::istr
     const auto& bracket = command == "read" ? IndexHookTable.ReadSemaphore : IndexHookTable.LockSemaphore;
     if (!on || !bracket) return std::nullopt;
     bracket(*on);
+    return "-";
+  }
+  if (command == "writes") {
+    long n = 0;
+    words >> n;
+    if (!IndexHookTable.LockSemaphore) return std::nullopt;
+    for (long i = 0; i < n && ErrorCode == 0; ++i) {
+      IndexHookTable.LockSemaphore(true);
+      IndexHookTable.LockSemaphore(false);
+    }
     return "-";
   }
   if (command == "nodecache") {

@@ -182,8 +182,7 @@ constexpr CodeText kErrorCodeTable[] = {
     {1103, "Invalid Operation "},
     {1200, "Record not locked"},
     {1201, "File not locked"},
-    {1202, "Semaphore file error. Possible solutions: log into network or load SHARE.EXE "
-           "before running Windows"},
+    {1202, "Busy: another program is using the database"},
     {1300, "File format not supported"},
 };
 

@@ -3,12 +3,13 @@
 
 #include "xbase/index/ovndxSemaphore.h"
 
-#include <sys/mman.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <thread>
 
 #include "platform/os/ByteRangeLocks.h"
@@ -28,11 +29,20 @@ std::uint16_t SemaphoreLockTries = 1001;
 std::uint16_t TableLockTries = 1001;
 std::uint16_t SemaphorePauseMs = 10;
 
-std::uint16_t SemaphoreRecord::Generation() const { return GetLE16(Counters.data() + 2); }
+namespace {
 
-SemaphoreRecord::~SemaphoreRecord() {
-  if (Mapped != nullptr) munmap(Mapped, 4);
+std::uint64_t GenerationOf(const std::uint8_t* counters) {
+  return GetLE16(counters + 2) | static_cast<std::uint64_t>(GetLE32(counters + 4)) << 16;
 }
+
+void PutGeneration(std::uint8_t* counters, std::uint64_t generation) {
+  PutLE16(counters + 2, static_cast<std::uint16_t>(generation));
+  PutLE32(counters + 4, static_cast<std::uint32_t>(generation >> 16));
+}
+
+}  // namespace
+
+std::uint64_t SemaphoreRecord::Generation() const { return GenerationOf(Counters.data()); }
 
 namespace {
 
@@ -47,6 +57,10 @@ constexpr std::int64_t kLockLength = 4;
 constexpr std::int64_t kReaderByte = kLockOffset + kLockLength;
 constexpr std::int64_t kReaderLockLength = kLockLength + 1;
 constexpr std::int8_t kMostReaders = 127;
+constexpr std::size_t kCounterBytes = std::tuple_size_v<decltype(SemaphoreRecord::Counters)>;
+// How often a reader whose counters stand still looks whether its file is still the one at
+// its path (a writer looks at every write).
+constexpr auto kPathCheckInterval = std::chrono::seconds(1);
 
 std::string ActionName(std::uint8_t action) {
   static constexpr const char* kNames[] = {"LOGIN", "LOGOUT", "INCREAD", "DECREAD", "LOCKSEMAPHORE",
@@ -67,42 +81,94 @@ bool ReportFileError(std::uint16_t code, const char* what, const SemaphoreRecord
 }
 
 // The counters are read and written through the mapping once there is one: readers register
-// at every seek, and a read and a write of the file would cost more than the seek. Both answer
-// 0 or the code of the failure and leave ErrorCode alone: they run when a bracket closes, after
-// the operation has stored its result.
-std::uint16_t ReadCounters(SemaphoreRecord& semaphore) {
-  if (semaphore.Mapped != nullptr) {
-    std::memcpy(semaphore.Counters.data(), semaphore.Mapped, 4);
-    return 0;
-  }
-  const platform::os::Transfer read = semaphore.File.ReadAt(0, semaphore.Counters.data(), 4);
-  return read.code != 0 ? read.code : read.count == 4 ? 0 : 100;
+// at every seek, and a read and a write of the file would cost more than the seek. A file that
+// was cut short (the mapping met its end, or the path's size says so) is read and written
+// through the file instead, which writes it whole again, and then mapped anew. All answer 0 or
+// the code of the failure and leave ErrorCode alone: they run when a bracket closes, after the
+// operation has stored its result.
+bool ThroughFile(const SemaphoreRecord& semaphore) {
+  return !semaphore.Mapping.Mapped() || semaphore.Mapping.Cut() || semaphore.Short;
 }
 
-std::uint16_t WriteCounters(SemaphoreRecord& semaphore) {
-  if (semaphore.Mapped != nullptr) {
-    std::memcpy(semaphore.Mapped, semaphore.Counters.data(), 4);
-    return 0;
-  }
-  const platform::os::Transfer written = semaphore.File.WriteAt(0, semaphore.Counters.data(), 4);
-  return written.code != 0 ? written.code : written.count == 4 ? 0 : 101;
+// Counters that another program's cut took away: the counts as this program last read them,
+// and a generation that no program still logged in can take for the one it last saw (the
+// clock's seconds in the high half, or one past this program's, whichever is more).
+void ReplaceLostCounters(SemaphoreRecord& semaphore, std::uint64_t known) {
+  const std::uint64_t seconds = static_cast<std::uint32_t>(std::time(nullptr));
+  PutGeneration(semaphore.Counters.data(), std::max((known >> 16) + 1, seconds) << 16);
 }
 
-// Maps the counters of a file that holds them; 0 or the code of the failure. Nobody shortens
-// a file that another program holds, so the mapping stays backed.
-std::uint16_t MapCounters(SemaphoreRecord& semaphore) {
-  std::uint64_t size = 0;
-  if (const std::uint16_t code = semaphore.File.Size(size)) return code;
-  if (size < 4) return 100;
-  void* mapped = mmap(nullptr, 4, PROT_READ | PROT_WRITE, MAP_SHARED, semaphore.File.Descriptor(), 0);
-  if (mapped == MAP_FAILED) return platform::os::DosErrorCode(errno);
-  semaphore.Mapped = static_cast<std::uint8_t*>(mapped);
+std::uint16_t ReadFileCounters(SemaphoreRecord& semaphore) {
+  const std::uint64_t known = semaphore.Generation();
+  std::array<std::uint8_t, kCounterBytes> bytes{};
+  const platform::os::Transfer read = semaphore.File.ReadAt(0, bytes.data(), bytes.size());
+  if (read.code != 0) return read.code;
+  // A file of the first 4 bytes alone has no high half yet.
+  if (read.count >= 4)
+    semaphore.Counters = bytes;
+  else
+    ReplaceLostCounters(semaphore, known);
   return 0;
 }
 
-void UnmapCounters(SemaphoreRecord& semaphore) {
-  if (semaphore.Mapped != nullptr) munmap(semaphore.Mapped, 4);
-  semaphore.Mapped = nullptr;
+std::uint16_t ReadCounters(SemaphoreRecord& semaphore) {
+  if (ThroughFile(semaphore)) return ReadFileCounters(semaphore);
+  std::memcpy(semaphore.Counters.data(), semaphore.Mapping.Data(), kCounterBytes);
+  return 0;
+}
+
+std::uint16_t MapCounters(SemaphoreRecord& semaphore) {
+  const int error = semaphore.Mapping.Map(semaphore.File.Descriptor(), kCounterBytes);
+  semaphore.Short = false;
+  return error == 0 ? 0 : platform::os::DosErrorCode(error);
+}
+
+std::uint16_t WriteCounters(SemaphoreRecord& semaphore) {
+  if (!ThroughFile(semaphore)) {
+    std::memcpy(semaphore.Mapping.Data(), semaphore.Counters.data(), kCounterBytes);
+    return 0;
+  }
+  const platform::os::Transfer written = semaphore.File.WriteAt(0, semaphore.Counters.data(), kCounterBytes);
+  if (written.code != 0) return written.code;
+  if (written.count != kCounterBytes) return 101;
+  // A mapping that met the file's end holds zeros of no file now.
+  return semaphore.Mapping.Mapped() ? MapCounters(semaphore) : 0;
+}
+
+// Steps the generation in the mapped counters, whoever holds the lock: the readers of a file
+// that this program leaves catch up, and find that its path now names another file.
+void StepMappedGeneration(SemaphoreRecord& semaphore) {
+  if (ThroughFile(semaphore)) return;
+  std::atomic_ref<std::uint64_t> word(*reinterpret_cast<std::uint64_t*>(semaphore.Mapping.Data()));
+  std::uint64_t before = word.load();
+  std::uint64_t after = 0;
+  do {
+    std::array<std::uint8_t, kCounterBytes> bytes;
+    std::memcpy(bytes.data(), &before, kCounterBytes);
+    PutGeneration(bytes.data(), GenerationOf(bytes.data()) + 1);
+    std::memcpy(&after, bytes.data(), kCounterBytes);
+  } while (!word.compare_exchange_weak(before, after));
+}
+
+enum class Place : std::uint8_t { kSame, kShort, kMoved };
+
+// Whether the file at the semaphore's path is still the one this program holds open (the same
+// device and inode; while it is held open no other file can take its inode), and whole. One
+// system call.
+Place WhereFileIs(const SemaphoreRecord& semaphore) {
+  struct stat status {};
+  if (stat(semaphore.FileName.c_str(), &status) != 0 || status.st_dev != semaphore.Device ||
+      status.st_ino != semaphore.Inode)
+    return Place::kMoved;
+  return status.st_size < static_cast<off_t>(kCounterBytes) ? Place::kShort : Place::kSame;
+}
+
+bool RememberIdentity(SemaphoreRecord& semaphore) {
+  struct stat status {};
+  if (fstat(semaphore.File.Descriptor(), &status) != 0) return false;
+  semaphore.Device = status.st_dev;
+  semaphore.Inode = status.st_ino;
+  return true;
 }
 
 void SetReaders(SemaphoreRecord& semaphore, int readers) {
@@ -128,6 +194,9 @@ bool OtherLoginLives(const SemaphoreRecord& semaphore) {
          platform::os::ProbeFileRange(semaphore.File.Descriptor(), platform::os::kShareByteOffset, 1).has_value();
 }
 
+// What every time-out of the protocol tells: the lock is another program's, alive.
+constexpr const char* kBusy = "The database is busy: another program is using it.";
+
 // The semaphore lock (write) or a reader's lock (read), SemaphoreLockTries tries.
 bool TakeLock(SemaphoreRecord& semaphore, platform::os::LockKind kind, std::uint8_t action) {
   const std::int64_t length = kind == platform::os::LockKind::kWrite ? kLockLength : kReaderLockLength;
@@ -138,9 +207,8 @@ bool TakeLock(SemaphoreRecord& semaphore, platform::os::LockKind kind, std::uint
     if (attempt >= SemaphoreLockTries) break;
     Pause();
   }
-  ReportIndexError(1202, "10 second timeout: Cannot lock index semaphore file: " + semaphore.FileName + " " +
-                             ActionName(action) + "\r\nPossible cause: Network lock limit exceeded\r\n" +
-                             " Lock result code: " + std::to_string(code));
+  ReportIndexError(1202, kBusy + std::string("\r\nCannot lock index semaphore file: ") + semaphore.FileName +
+                             " " + ActionName(action) + " (lock result code " + std::to_string(code) + ")");
   return false;
 }
 
@@ -180,8 +248,8 @@ bool WriteAndUnlock(SemaphoreRecord& semaphore, std::uint8_t action) {
 // Dead programs are never waited for (see OtherReaderLives): only a live one keeps a writer out
 // this long.
 bool ReportReadTimeout(const SemaphoreRecord& semaphore) {
-  ReportIndexError(1202, std::to_string(ReadTimeoutSeconds) + " second timeout, cannot read: " +
-                             semaphore.FileName + "\r\nThe index is busy: another program is reading it.");
+  ReportIndexError(1202, kBusy + std::string("\r\n") + std::to_string(ReadTimeoutSeconds) +
+                             " second timeout, cannot read: " + semaphore.FileName);
   return false;
 }
 
@@ -237,13 +305,14 @@ class TableLock {
 };
 
 bool ReportTableLockRefused(const std::string& file, std::uint8_t action) {
-  ReportIndexError(1202, "Cannot lock database for: " + file + " Action=" + ActionName(action) +
-                             " [Database Semaphore]");
+  ReportIndexError(1202, kBusy + std::string("\r\nCannot lock database for: ") + file +
+                             " Action=" + ActionName(action) + " [Database Semaphore]");
   return false;
 }
 
 // A file nobody else holds starts afresh; one that others hold is joined. Either way the
-// login is counted.
+// login is counted, written through the file (which writes a file of 4 bytes, or one cut
+// short, whole), and the counters are mapped.
 bool Login(SemaphoreRecord& semaphore) {
   using platform::os::FileAccess;
   using platform::os::ShareMode;
@@ -252,28 +321,32 @@ bool Login(SemaphoreRecord& semaphore) {
     ReportIndexError(code, what + file + " Action=LOGIN [Database Semaphore]");
     return false;
   };
+  semaphore.Mapping.Unmap();
   std::uint16_t code = semaphore.File.Open(file, FileAccess::kReadWrite, ShareMode::kExclusive);
   if (code == 0 || code == 2) {
     code = code == 2 ? semaphore.File.CreateNew(file) : semaphore.File.Truncate(0);
     if (code != 0) return failed(code, "Cannot open/create: ");
     semaphore.Counters = {};
-    if (const std::uint16_t written = WriteCounters(semaphore)) return failed(written, "Cannot write to: ");
-    if (const std::uint16_t mapped = MapCounters(semaphore)) return failed(mapped, "Cannot open: ");
     const int error = platform::os::LockShareByte(semaphore.File.Descriptor(), ShareMode::kShared);
     if (error != 0) return failed(platform::os::DosErrorCode(error, platform::os::IoOperation::kShareLock), "Cannot open: ");
     if (!LockSemaphore(semaphore, LOGIN)) return false;
   } else if (code == 3 || code == 5 || code == 32 || code == 150 || code == 162 || code == 163) {
     code = semaphore.File.Open(file, FileAccess::kReadWrite, ShareMode::kShared);
-    if (code == 0) code = MapCounters(semaphore);
     if (code != 0) return ReportFileError(code, "Cannot open: ", semaphore, LOGIN);
     if (!LockAndRead(semaphore, LOGIN)) return false;
   } else {
     return ReportFileError(code, "Cannot open/create: ", semaphore, LOGIN);
   }
+  if (!RememberIdentity(semaphore)) {
+    UnlockSemaphore(semaphore, LOGIN);
+    return failed(platform::os::DosErrorCode(errno), "Cannot open: ");
+  }
   ++semaphore.Counters[0];
   semaphore.LoginNumber = semaphore.Logins();
   if (!WriteAndUnlock(semaphore, LOGIN)) return false;
+  if (const std::uint16_t mapped = MapCounters(semaphore)) return failed(mapped, "Cannot open: ");
   semaphore.LastGeneration = semaphore.Generation();
+  semaphore.PathChecked = Clock::now();
   return true;
 }
 
@@ -283,8 +356,8 @@ bool EndWrite(SemaphoreRecord& semaphore, std::uint8_t action) {
     UnlockSemaphore(semaphore, action);
     return ReportFileError(code, "Cannot read: ", semaphore, action);
   }
-  const std::uint16_t generation = semaphore.Generation();
-  PutLE16(semaphore.Counters.data() + 2, static_cast<std::uint16_t>(generation + 1));
+  const std::uint64_t generation = semaphore.Generation();
+  PutGeneration(semaphore.Counters.data(), generation + 1);
   SetReaders(semaphore, semaphore.Reading ? 1 : 0);
   if (!WriteAndUnlock(semaphore, action)) return false;
   // Another program's write before this one is still to be caught up with.
@@ -293,6 +366,7 @@ bool EndWrite(SemaphoreRecord& semaphore, std::uint8_t action) {
 }
 
 bool Logout(SemaphoreRecord& semaphore) {
+  if (!semaphore.File.IsOpen()) return true;  // a failed move to a new file left none
   if (semaphore.Locked) EndWrite(semaphore, LOGOUT);
   semaphore.LockNesting = 0;
   if (!LockAndRead(semaphore, LOGOUT)) return false;
@@ -300,10 +374,12 @@ bool Logout(SemaphoreRecord& semaphore) {
   semaphore.Reading = false;
   if (semaphore.Logins() > 0) --semaphore.Counters[0];
   // Programs that died logged in are counted still; nobody else holding the file says so.
-  const bool last = semaphore.Logins() == 0 || !OtherLoginLives(semaphore);
+  bool last = semaphore.Logins() == 0 || !OtherLoginLives(semaphore);
   if (last) semaphore.Counters[0] = 0;
   if (!WriteAndUnlock(semaphore, LOGOUT)) return false;
-  UnmapCounters(semaphore);
+  semaphore.Mapping.Unmap();
+  // The path may name a file that programs logged in since it was deleted or replaced share.
+  last = last && WhereFileIs(semaphore) != Place::kMoved;
   semaphore.File.Close();
   if (last) {
     // A file that another program holds after all stays; the next log-in starts it afresh.
@@ -320,7 +396,7 @@ bool Logout(SemaphoreRecord& semaphore) {
 void CountOnlyTheLiving(SemaphoreRecord& semaphore) {
   SetReaders(semaphore, semaphore.Reading ? 1 : 0);
   if (!OtherLoginLives(semaphore)) semaphore.Counters[0] = 1;
-  PutLE16(semaphore.Counters.data() + 2, static_cast<std::uint16_t>(semaphore.Generation() + 1));
+  PutGeneration(semaphore.Counters.data(), semaphore.Generation() + 1);
   semaphore.HeadersStale = true;
 }
 
@@ -329,7 +405,8 @@ void CountOnlyTheLiving(SemaphoreRecord& semaphore) {
 // counters under the semaphore lock, excludes them all.
 bool Register(SemaphoreRecord& semaphore) {
   if (!TakeLock(semaphore, platform::os::LockKind::kRead, INCREAD)) return false;
-  std::atomic_ref<std::uint8_t> readers(semaphore.Mapped[1]);
+  std::uint8_t* mapped = semaphore.Mapping.Data();
+  std::atomic_ref<std::uint8_t> readers(mapped[1]);
   std::uint8_t before = readers.load();
   do {
     if (static_cast<std::int8_t>(before) >= kMostReaders) {
@@ -344,18 +421,27 @@ bool Register(SemaphoreRecord& semaphore) {
     // Those counted before hold no reader's lock: dead programs, as CountOnlyTheLiving has it.
     std::uint8_t counted = static_cast<std::uint8_t>(before + 1);
     if (readers.compare_exchange_strong(counted, 1)) {
-      std::atomic_ref<std::uint16_t>(*reinterpret_cast<std::uint16_t*>(semaphore.Mapped + 2)).fetch_add(1);
+      StepMappedGeneration(semaphore);
       // Log-ins change under the semaphore lock, which no one can hold now.
-      if (!OtherLoginLives(semaphore)) std::atomic_ref<std::uint8_t>(semaphore.Mapped[0]).store(1);
+      if (!OtherLoginLives(semaphore)) std::atomic_ref<std::uint8_t>(mapped[0]).store(1);
       semaphore.HeadersStale = true;
     }
   }
-  std::memcpy(semaphore.Counters.data(), semaphore.Mapped, 4);
+  std::memcpy(semaphore.Counters.data(), mapped, kCounterBytes);
+  // The file may have been cut under the mapping, or deleted or replaced at its path: looked
+  // at when another program has written, and once in a while, never at every seek.
+  const auto now = Clock::now();
+  if (semaphore.Mapping.Cut()) {
+    semaphore.MustRejoin = semaphore.HeadersStale = true;
+  } else if (semaphore.Generation() != semaphore.LastGeneration || now - semaphore.PathChecked > kPathCheckInterval) {
+    semaphore.PathChecked = now;
+    if (WhereFileIs(semaphore) != Place::kSame) semaphore.MustRejoin = semaphore.HeadersStale = true;
+  }
   return true;
 }
 
 bool Unregister(SemaphoreRecord& semaphore) {
-  std::atomic_ref<std::uint8_t> readers(semaphore.Mapped[1]);
+  std::atomic_ref<std::uint8_t> readers(semaphore.Mapping.Data()[1]);
   std::uint8_t count = readers.load();
   while (static_cast<std::int8_t>(count) > 0 &&
          !readers.compare_exchange_weak(count, static_cast<std::uint8_t>(count - 1))) {
@@ -366,11 +452,47 @@ bool Unregister(SemaphoreRecord& semaphore) {
   return true;
 }
 
-bool ChangeReaders(SemaphoreRecord& semaphore, std::uint8_t action) {
+// A file cut short is written whole again, in place, under the semaphore lock: every program
+// holds the same file still, and their locks with it. A file deleted or replaced at its path is
+// left for the one there, joined as at log-in: its generation is stepped first, so that the
+// programs that still hold it look at the path at their next bracket and follow. Either way
+// this program reads its index headers again. Done where a bracket opens, outside both locks
+// (a reader's own lock and count go with it).
+bool Rejoin(SemaphoreRecord& semaphore, const WorkAreaRecord& table, std::uint8_t action) {
+  semaphore.HeadersStale = true;
+  const Place place = semaphore.File.IsOpen() ? WhereFileIs(semaphore) : Place::kMoved;
+  if (place != Place::kMoved) {
+    semaphore.Short = true;
+    if (!LockAndRead(semaphore, action) || !WriteAndUnlock(semaphore, action)) return false;
+    semaphore.MustRejoin = false;
+    return true;
+  }
+  const bool reading = semaphore.Reading;
+  if (semaphore.File.IsOpen()) {
+    StepMappedGeneration(semaphore);
+    semaphore.Mapping.Unmap();
+    semaphore.File.Close();
+  }
+  semaphore.Reading = false;
+  semaphore.MustRejoin = true;
+  const TableLock tableLock(table);
+  if (!tableLock.Held()) return ReportTableLockRefused(semaphore.FileName, action);
+  if (!Login(semaphore)) {
+    semaphore.Mapping.Unmap();
+    semaphore.File.Close();
+    return false;
+  }
+  semaphore.MustRejoin = false;
+  return !reading || Register(semaphore);
+}
+
+bool ChangeReaders(SemaphoreRecord& semaphore, const WorkAreaRecord& table, std::uint8_t action) {
   if (action == INCREAD) {
     if (semaphore.ReadNesting > 0) return ++semaphore.ReadNesting, true;
     OpeningNesting nesting(semaphore.ReadNesting);
-    if (!semaphore.Locked && !semaphore.Reading && !Register(semaphore)) return false;
+    if (semaphore.Locked || semaphore.Reading) return nesting.Opened();
+    if (semaphore.MustRejoin && !Rejoin(semaphore, table, action)) return false;
+    if (!Register(semaphore)) return false;
     return nesting.Opened();
   }
   if (semaphore.ReadNesting == 0) {
@@ -382,9 +504,18 @@ bool ChangeReaders(SemaphoreRecord& semaphore, std::uint8_t action) {
   return Unregister(semaphore);
 }
 
-bool BeginWrite(SemaphoreRecord& semaphore) {
+bool BeginWrite(SemaphoreRecord& semaphore, const WorkAreaRecord& table) {
   if (semaphore.LockNesting > 0 || semaphore.Locked) return ++semaphore.LockNesting, true;
   OpeningNesting nesting(semaphore.LockNesting);
+  // Every write looks whether its file is still the one at the path, and whole: two programs
+  // that wrote under two files would exclude nobody.
+  if (!semaphore.MustRejoin && !semaphore.Mapping.Cut() && semaphore.File.IsOpen()) {
+    semaphore.PathChecked = Clock::now();
+    semaphore.MustRejoin = WhereFileIs(semaphore) != Place::kSame;
+  }
+  if ((semaphore.MustRejoin || semaphore.Mapping.Cut() || !semaphore.File.IsOpen()) &&
+      !Rejoin(semaphore, table, LOCKSEMAPHORE))
+    return false;
   // The semaphore lock is granted once no other reader holds its lock (this program's own
   // becomes the write lock); readers counted beyond this program are then dead ones.
   const auto start = Clock::now();
@@ -452,9 +583,9 @@ bool Act(std::uint8_t action) {
     }
     case INCREAD:
     case DECREAD:
-      return ChangeReaders(*semaphore, action);
+      return ChangeReaders(*semaphore, *table, action);
     case LOCKSEMAPHORE:
-      return BeginWrite(*semaphore);
+      return BeginWrite(*semaphore, *table);
     default:
       return FinishWrite(*semaphore);
   }
@@ -560,6 +691,16 @@ bool CatchUpWithGeneration() {
 }
 
 }  // namespace ndx
+
+bool StepIndexGeneration() {
+  SemaphoreRecord* semaphore = CurrentSemaphore();
+  if (semaphore == nullptr || !semaphore->Locked || ReadCounters(*semaphore) != 0) return false;
+  const std::uint64_t generation = semaphore->Generation();
+  PutGeneration(semaphore->Counters.data(), generation + 1);
+  if (WriteCounters(*semaphore) != 0) return false;
+  if (semaphore->LastGeneration == generation) semaphore->LastGeneration = generation + 1;
+  return true;
+}
 
 bool CheckIndexGeneration() { return ndx::Guarded(false, ndx::CatchUpWithGeneration); }
 

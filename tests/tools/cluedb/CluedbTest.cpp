@@ -478,6 +478,26 @@ TEST_F(SharedClueTable, LockOfAKilledProgramGoesWithIt) {
   EXPECT_NE(std::find(listed.begin(), listed.end(), "After the crash"), listed.end());
 }
 
+// A program stopped inside its write to the index (a debugger, a frozen desktop): a look-up
+// waits for it, then says that the database is busy, never that the index is at fault.
+TEST_F(SharedClueTable, AProgramStoppedInsideItsWriteMakesTheLookupBusy) {
+  xbase::PeerGroup peers(temp.path());
+  xbase::PeerProcess& peer = PeerOnTheEntry(peers);
+  ASSERT_EQ(peer.Ask("setindex shared.ndx").code, 0);
+  ASSERT_EQ(peer.Ask("write on").code, 0);
+  kill(peer.Pid(), SIGSTOP);
+  ASSERT_TRUE(peer.AwaitStop());
+  const ToolResult busy = Cluedb({"lookup", table, word});
+  EXPECT_EQ(busy.status, 2) << busy.output;
+  EXPECT_NE(busy.output.find("The clue database is busy because another program is using it."), std::string::npos)
+      << busy.output;
+  for (const char* misleading : {"could not use", "SHARE.EXE", "Network lock limit", "damaged"})
+    EXPECT_EQ(busy.output.find(misleading), std::string::npos) << busy.output;
+  peer.Continue();
+  ASSERT_EQ(peer.Ask("write off").code, 0);
+  EXPECT_EQ(Cluedb({"lookup", table, word}).status, 0);
+}
+
 TEST_F(SharedClueTable, TwoProgramsAddingAtOnceLoseNothing) {
   // Two loops of twelve adds to one new word, side by side.
   const auto loop = [&](const std::string& prefix) {

@@ -33,8 +33,7 @@ TEST_F(ErrorsTest, ErrorTextOfCodes) {
            Case{228, "Error # 228 (Unbalanced Push/Pop operation )"},
            Case{266, "Error # 266 (Invalid size)"},
            Case{1103, "Error # 1103 (Invalid Operation )"},
-           Case{1202, "Error # 1202 (Semaphore file error. Possible solutions: log into network "
-                      "or load SHARE.EXE before running Windows)"},
+           Case{1202, "Error # 1202 (Busy: another program is using the database)"},
            Case{1203, "Error # 1203 (Network Error)"},
            Case{1250, "Error # 1250 (Network Error)"},
            Case{1299, "Error # 1299 (Network Error)"},

@@ -41,7 +41,7 @@ class SemaphoreTest : public IndexTest {
 
   std::array<int, 3> Counters(const std::string& file = "") const {
     const std::string bytes = Contents(file.empty() ? At("t.@S@") : file);
-    if (bytes.size() != 4) return {-1, -1, -1};
+    if (bytes.size() < 4) return {-1, -1, -1};
     const auto byte = [&](int i) { return static_cast<unsigned char>(bytes[i]); };
     return {byte(0), static_cast<signed char>(bytes[1]), byte(2) | byte(3) << 8};
   }

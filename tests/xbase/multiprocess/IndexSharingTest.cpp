@@ -1,13 +1,16 @@
 // Index files shared by separate programs through the table's semaphore file: peers (tools/peer)
 // open one table with its indexes and are driven step by step, with lock tries and the read
-// timeout set short; the test reads the semaphore file's 4 bytes and checks the files with the
+// timeout set short; the test reads the semaphore file's first 4 bytes and checks the files with the
 // library, Perl's XBase and xbase64's checkndx.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "tests/xbase/multiprocess/SharedIndexTest.h"
 
@@ -213,7 +216,7 @@ TEST_F(IndexSharingTest, AWriteWithoutItsLockWritesNothing) {
   SetTypedFieldText(1, "W1");
   Append();
   EXPECT_EQ(ErrorCode, 1202);
-  EXPECT_NE(LastErrorMessage.find("The index is busy"), std::string::npos) << LastErrorMessage;
+  EXPECT_NE(LastErrorMessage.find("The database is busy"), std::string::npos) << LastErrorMessage;
   EXPECT_EQ(reports, 1);
   EXPECT_EQ(Contents(table_), tableBefore);
   EXPECT_EQ(Contents(At("tags.NDX")), indexBefore);
@@ -297,6 +300,102 @@ TEST_F(IndexSharingTest, FourPeersAppendWithTwoOrdersOpen) {
     ExpectCheckndx(table_, At(file + ".NDX"), records);
     ExpectPerlReads(At(file + ".NDX"), records);
   }
+}
+
+// A program that stays logged in sees the others' writes however many they make: the 16-bit
+// generation comes round to the one it last saw after 65,536 writes, the whole one does not.
+TEST_F(IndexSharingTest, AProgramSeesTheOthersWritesAfterTheLowGenerationComesRound) {
+  PeerGroup peers(temp.path());
+  PeerProcess& a = Joined(peers);
+  Expect(a, "index TAG TO tags", "1");
+  PeerProcess& b = Joined(peers);
+  Expect(b, "nodecache on", "-");
+  Expect(b, "setindex tags", "1");
+  Expect(b, "find NEW1", "0 6");
+  Expect(a, "lockappend TAG=NEW1 N=6", "6");
+  Expect(a, "writes 65535", "-");
+  EXPECT_EQ(Read().generation, 0);
+  Expect(b, "find NEW1", "1 6");
+  Expect(b, "lockappend TAG=B7 N=7", "7");
+  Expect(a, "find B7", "1 7");
+  for (PeerProcess* peer : {&a, &b}) peer->Finish();
+  EXPECT_EQ(Walked({"tags"}).at("tags").size(), 7u);
+  EXPECT_EQ(testing::ReadNdxTree(At("tags.NDX")).fault, "");
+}
+
+// The semaphore file deleted (a clean-up of lock files) or cut to nothing (a folder restored
+// over it) under programs logged in: the programs that held it follow the file at the path at
+// their next bracket and read their headers again, so that they exclude one another still and
+// no key is lost; none of them dies.
+TEST_F(IndexSharingTest, ProgramsFollowTheirSemaphoreFileWhenItIsDeletedOrCut) {
+  const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> faults = {
+      {"deleted", [](const std::string& file) { std::filesystem::remove(file); }},
+      {"cut", [](const std::string& file) { std::filesystem::resize_file(file, 0); }},
+  };
+  for (const auto& [name, fault] : faults) {
+    SCOPED_TRACE(name);
+    WriteTable();
+    PeerGroup peers(temp.path());
+    PeerProcess& a = Joined(peers);
+    Expect(a, "index TAG TO tags", "1");
+    PeerProcess& b = Joined(peers);
+    Expect(b, "nodecache on", "-");
+    Expect(b, "setindex tags", "1");
+    Expect(b, "find T1", "1 1");
+    fault(Semaphore());
+    Expect(b, "find T2", "1 2");
+    // A newcomer logs in to the file at the path and splits the root with its keys.
+    PeerProcess& c = Joined(peers);
+    Expect(c, "semtries 400 5", "-");
+    Expect(c, "setindex tags", "1");
+    int records = 5;
+    for (int n = 0; n < 40; ++n) {
+      const std::string record = std::to_string(++records);
+      Expect(c, "lockappend TAG=C" + record + " N=" + record, record);
+    }
+    // A reader that only reads learns of the move from the first of its fellows to write (or
+    // within a second).
+    Expect(a, "lockappend TAG=P46 N=46", "46");
+    Expect(b, "find C20", "1 20");
+    Expect(b, "lockappend TAG=P47 N=47", "47");
+    records += 2;
+    Expect(c, "find P46", "1 46");
+    Expect(b, "find P47", "1 47");
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(peers[p].Finish(), 0);
+    const auto keys = Walked({"tags"});
+    EXPECT_EQ(std::set<std::string>(keys.at("tags").begin(), keys.at("tags").end()).size(),
+              static_cast<std::size_t>(records));
+    EXPECT_EQ(testing::ReadNdxTree(At("tags.NDX")).fault, "");
+    ExpectPerlReads(At("tags.NDX"), records);
+    std::filesystem::remove(At("tags.NDX"));
+  }
+}
+
+// A program stopped inside its write (a debugger, a frozen desktop) keeps the others out, and
+// every time-out they meet, reading, writing or logging in, says that the database is busy.
+TEST_F(IndexSharingTest, AProgramStoppedInsideItsWriteMakesTheOthersBusy) {
+  PeerGroup peers(temp.path());
+  PeerProcess& a = Joined(peers);
+  Expect(a, "index TAG TO tags", "1");
+  PeerProcess& b = Joined(peers);
+  Expect(b, "setindex tags", "1");
+  Expect(a, "faultafter 1 tags.NDX stop", "-");
+  a.Send("lockappend TAG=S6 N=6");
+  ASSERT_TRUE(a.AwaitStop());
+  PeerProcess& c = Joined(peers);
+  const std::vector<std::pair<PeerProcess*, std::string>> waits = {
+      {&b, "find T1"}, {&b, "write on"}, {&c, "setindex tags"}};
+  for (const auto& [peer, command] : waits) {
+    const PeerAnswer answer = peer->Ask(command);
+    EXPECT_EQ(answer.code, 1202) << command;
+    EXPECT_NE(answer.result.find("The database is busy: another program is using it."), std::string::npos)
+        << answer.result;
+    for (const char* misleading : {"SHARE.EXE", "Network lock limit", "corrupt", "damaged"})
+      EXPECT_EQ(answer.result.find(misleading), std::string::npos) << answer.result;
+  }
+  a.Continue();
+  EXPECT_EQ(a.Receive().code, 0);
+  Expect(b, "find S6", "1 6");
 }
 
 TEST_F(IndexSharingTest, LoggingInAndOutAndFilesInUse) {

@@ -61,8 +61,8 @@ class SharedIndexTest : public DbfTest {
 
   SemaphoreCounts Read() const {
     const std::string bytes = Contents(Semaphore());
-    EXPECT_EQ(bytes.size(), 4u);
-    if (bytes.size() != 4) return {};
+    EXPECT_GE(bytes.size(), 4u);
+    if (bytes.size() < 4) return {};
     const auto byte = [&](int i) { return static_cast<unsigned char>(bytes[i]); };
     return {byte(0), static_cast<signed char>(bytes[1]), byte(2) | byte(3) << 8};
   }
