@@ -52,7 +52,7 @@ bool WriteNextFree(MemoDescriptor& memo, std::uint32_t nextFree, std::string_vie
 
 // Far enough past the end for a file that lost a tail of memos; a header naming a block
 // further out is not believed.
-constexpr std::uint64_t kMaxLostBytes = 64ull << 20;
+constexpr std::uint64_t kMaxLostBytes = 16ull << 20;
 
 // Fills the blocks a file cut short lost, up to block `next`, with what reads as no memo (end
 // marks; zeros, a FoxPro run of no text), so that no new memo goes where an old pointer leads
