@@ -60,17 +60,21 @@ constexpr std::uint64_t kMaxLostBytes = 16ull << 20;
 // failure.
 bool RefillLostBlocks(MemoDescriptor& memo, std::uint32_t next, std::uint64_t& end) {
   const std::uint64_t named = memo::BlockOffset(next, memo.BlockSize);
-  if (named - end > kMaxLostBytes) {
+  // Up to the first block the header's room pads as ever.
+  std::uint64_t at = std::max(end, memo::FirstDataOffset(memo));
+  if (named <= at) return true;
+  if (named - at > kMaxLostBytes) {
     ReportMemoError(1003, memo.MemoFileName + " next free block " + std::to_string(next) +
                               " lies far past the end [LockMemoPadAndSeekEOF]");
     return false;
   }
-  const std::vector<std::uint8_t> filler(static_cast<std::size_t>(std::min<std::uint64_t>(named - end, 0x10000)),
+  const std::vector<std::uint8_t> filler(static_cast<std::size_t>(std::min<std::uint64_t>(named - at, 0x10000)),
                                          memo::IsFoxPro(memo.Dialect) ? 0 : 0x1A);
-  for (; end < named; end += std::min<std::uint64_t>(named - end, filler.size())) {
-    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(named - end, filler.size()));
-    if (!memo::WriteMemoBytes(memo, end, filler.data(), count, "LockMemoPadAndSeekEOF")) return false;
+  for (; at < named; at += std::min<std::uint64_t>(named - at, filler.size())) {
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(named - at, filler.size()));
+    if (!memo::WriteMemoBytes(memo, at, filler.data(), count, "LockMemoPadAndSeekEOF")) return false;
   }
+  end = named;
   return true;
 }
 
