@@ -24,13 +24,13 @@ namespace {
 // Room of a date's text in the typed record.
 constexpr std::size_t kDateTextRoom = 10;
 
-bool HasDecimals(char type, int decimals) { return (type == 'N' || type == 'F') && decimals > 0; }
+
 
 std::size_t SlotSize(const TDTField& field) {
   switch (field.Type) {
     case 'C': return field.Length + 1u;
     case 'D': return 8;
-    case 'N': case 'F': return HasDecimals(field.Type, field.Decimals) ? 8 : 4;
+    case 'N': case 'F': return NumberSlotIsDouble(field.Type, field.Length, field.Decimals) ? 8 : 4;
     case 'L': return 2;
     case 'M': return 4;
     default: return 0;
@@ -102,7 +102,7 @@ void TOvDataSet::InternalInitFieldDefs() {
     switch (field.Type) {
       case 'D': FieldDefs().Add(field.Name, ftDate); break;
       case 'N': case 'F':
-        FieldDefs().Add(field.Name, HasDecimals(field.Type, field.Decimals) ? ftFloat : ftInteger, field.Length);
+        FieldDefs().Add(field.Name, NumberSlotIsDouble(field.Type, field.Length, field.Decimals) ? ftFloat : ftInteger, field.Length);
         break;
       case 'L': FieldDefs().Add(field.Name, ftBoolean); break;
       case 'M':
@@ -136,7 +136,7 @@ void TOvDataSet::ReadRecordToBuffer(TRecordBuffer buffer) {
       case 'C': PutSlotText(slot, field.Length, SlotText(typed, field.Length)); break;
       case 'D': PutSlotDouble(slot, DbfDateToDateTime(SlotText(typed, kDateTextRoom), true).Days); break;
       case 'N': case 'F':
-        if (HasDecimals(field.Type, field.Decimals))
+        if (NumberSlotIsDouble(field.Type, field.Length, field.Decimals))
           PutSlotDouble(slot, RoundToDecimals(GetSlotDouble(typed), field.Decimals));
         else
           std::memcpy(slot, typed, 4);
@@ -163,7 +163,7 @@ void TOvDataSet::WriteBufferToRecord(TRecordBuffer buffer, int field) {
     switch (entry.Type) {
       case 'C': PutSlotText(typed, entry.Length, SlotText(slot, entry.Length)); break;
       case 'D': PutSlotText(typed, kDateTextRoom, DateText(GetSlotDouble(slot))); break;
-      case 'N': case 'F': std::memcpy(typed, slot, HasDecimals(entry.Type, entry.Decimals) ? 8 : 4); break;
+      case 'N': case 'F': std::memcpy(typed, slot, NumberSlotIsDouble(entry.Type, entry.Length, entry.Decimals) ? 8 : 4); break;
       case 'M': std::memcpy(typed, slot, 4); break;
       case 'L': typed[0] = slot[0] != 0; break;
       default: break;
@@ -186,7 +186,7 @@ TFieldValue TOvDataSet::GetFieldValue(int n, TRecordBuffer buffer) const {
       return TDateTime{days};
     }
     case 'N': case 'F':
-      if (HasDecimals(field.Type, field.Decimals)) return GetSlotDouble(slot);
+      if (NumberSlotIsDouble(field.Type, field.Length, field.Decimals)) return GetSlotDouble(slot);
       return GetSlotInt32(slot);
     case 'M': return GetSlotInt32(slot);
     case 'L': return slot[0] != 0;
@@ -213,7 +213,7 @@ void TOvDataSet::SetFieldValue(int n, TRecordBuffer buffer, const TFieldValue& d
         break;
       }
       case 'N': case 'F': case 'M':
-        if (HasDecimals(field.Type, field.Decimals))
+        if (NumberSlotIsDouble(field.Type, field.Length, field.Decimals))
           PutSlotDouble(slot, NumberOf(data, field.Name));
         else if (const std::int32_t* integer = Held<std::int32_t>(data))
           PutSlotInt32(slot, *integer);

@@ -25,6 +25,10 @@ bool HasDecimals(const FieldEntry& field) {
   return (field.FieldType == 'N' || field.FieldType == 'F') && field.Decimals > 0;
 }
 
+bool DoubleSlot(const FieldEntry& field) {
+  return NumberSlotIsDouble(field.FieldType, field.Length, field.Decimals);
+}
+
 // The field's bytes in the record buffer, cut at the buffer's end.
 std::string_view FieldText(const DbfTable& area, const FieldEntry& field) {
   const auto& record = area.RecordBuffer;
@@ -71,7 +75,7 @@ std::int32_t ClampedInt32(double value) {
 // What a number slot holds for a field text.
 double ScatteredNumber(const FieldEntry& field, std::string_view text) {
   const double value = LeadingNumber(AllTrimView(text));
-  return HasDecimals(field) ? value : ClampedInt32(value);
+  return DoubleSlot(field) ? value : ClampedInt32(value);
 }
 
 // The field text for a number, field.Length bytes into out: right-aligned with the field's
@@ -179,7 +183,7 @@ std::uint16_t TypedSlotSize(const FieldEntry& field) {
   switch (field.FieldType) {
     case 'C': return static_cast<std::uint16_t>(field.Length + 1);
     case 'D': return static_cast<std::uint16_t>(field.Length + 3);
-    case 'N': case 'F': return field.Decimals > 0 ? 8 : 4;
+    case 'N': case 'F': return DoubleSlot(field) ? 8 : 4;
     case 'L': return 1;
     case 'M': return 4;
     default: return 0;
@@ -216,7 +220,7 @@ void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed) {
         break;
       }
       case 'N': case 'F': case 'M':
-        if (HasDecimals(field))
+        if (DoubleSlot(field))
           PutSlotDouble(slot, ScatteredNumber(field, text));
         else
           PutSlotInt32(slot, static_cast<std::int32_t>(ScatteredNumber(field, text)));
@@ -247,7 +251,7 @@ void GatherRecord(DbfTable& area, std::span<const std::uint8_t> typed) {
         StoreField(area, field, StoredDate(SlotText(slot, std::min(size - 1, kDateRoom))), ' ');
         break;
       case 'N': case 'F': case 'M':
-        GatherNumber(area, field, HasDecimals(field) ? GetSlotDouble(slot) : GetSlotInt32(slot));
+        GatherNumber(area, field, DoubleSlot(field) ? GetSlotDouble(slot) : GetSlotInt32(slot));
         break;
       case 'L':
         StoreField(area, field, *slot ? "T" : "F", ' ');

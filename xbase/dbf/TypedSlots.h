@@ -35,6 +35,12 @@ inline void PutSlotText(std::uint8_t* slot, std::size_t room, std::string_view t
   std::memset(slot + 1 + length, 0, room - length);
 }
 
+// Whether a number field (N or F) has a double's slot: it has decimals, or 10 digits or more,
+// which 32 bits cannot always hold. Else its slot is a 32-bit integer.
+inline bool NumberSlotIsDouble(char type, int length, int decimals) {
+  return (type == 'N' || type == 'F') && (decimals > 0 || length >= 10);
+}
+
 inline std::int32_t GetSlotInt32(const std::uint8_t* slot) {
   return static_cast<std::int32_t>(GetLE32(slot));
 }

@@ -68,14 +68,25 @@ bool FailReading(DbfTable& area, std::uint16_t code) {
   return FailOpen(area, code, "Error reading " + area.FileName + " [Use/OpenDbf]");
 }
 
-// Whole records must hold every field after the deleted flag.
+// Whole records must hold every field after the deleted flag. A character field longer than
+// 255 keeps its length's high byte in the decimal count: where the records are longer than the
+// fields, every field after it lies elsewhere than the lengths say, and the table is refused.
 bool CheckRecordLength(DbfTable& area) {
   std::uint32_t needed = 1;
   for (const auto& field : area.FieldTable) needed += field.Length;
-  if (needed <= area.RecordLength) return true;
-  return FailOpen(area, 210,
-                  NotATable(FileNameOf(area.FileName),
-                            " (Record length is out of range)", " [Use/OpenDbf]"));
+  if (needed > area.RecordLength) {
+    return FailOpen(area, 210,
+                    NotATable(FileNameOf(area.FileName), " (Record length is out of range)",
+                              " [Use/OpenDbf]"));
+  }
+  for (const auto& field : area.FieldTable) {
+    if (needed < area.RecordLength && field.FieldType == 'C' && field.Decimals != 0) {
+      return FailOpen(area, 1300,
+                      FileNameOf(area.FileName) + ": field " + field.Name +
+                          " is longer than 255 characters [Use/OpenDbf]");
+    }
+  }
+  return true;
 }
 
 // Parses descriptors of `size` bytes from `descriptors` until one starts with 0x0D or `limit`

@@ -153,7 +153,7 @@ void TranslateRecord(bool encode, bool oem, const RecordTransform& transform,
 // deleted), then one slot per field in table order, packed, little-endian:
 //   C   length + 1 bytes: length-prefixed text
 //   D   length + 3 bytes: length-prefixed date text in the SET DATE layout (8 or 10 chars)
-//   N,F with decimals: 8-byte double; without: 4-byte signed integer
+//   N,F with decimals or 10 digits or more: 8-byte double; else 4-byte signed integer
 //   L   1 byte, 1 = true
 //   M   4-byte signed integer, the memo block number
 // Other field types take no room.
@@ -165,13 +165,13 @@ std::uint16_t TypedSlotSize(const FieldEntry& field);
 std::uint32_t TypedRecordSize(const DbfTable& area);
 
 // Record buffer -> typed record. typed holds TypedRecordSize(area) bytes; slots beyond its end
-// are left out. Numbers that do not fit their slot are clamped.
+// are left out. A memo block beyond 32 bits is clamped.
 void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed);
 
 // Typed record -> record buffer. A number wider than its field fills the field with '*'. A
 // date that is no valid date is stored blank. A number slot that still holds what
 // ScatterRecord made of the stored text keeps that text when the slot could not represent it
-// (integers beyond 32 bits, more digits than a double keeps, text that is no number), so that
+// (more digits than a double keeps, text that is no number, a memo block beyond 32 bits), so that
 // writing back a record changes no field the caller left alone.
 void GatherRecord(DbfTable& area, std::span<const std::uint8_t> typed);
 

@@ -25,11 +25,12 @@ struct RunStart {
   std::size_t Skip = 0;  // the header's, before the text
 };
 
-// Reads a source memo's text chunk by chunk, the first one from the run's start.
+// Reads a source memo's text chunk by chunk, the first one from the run's start, up to the
+// source's end as it was when the copy began: a copy into the same file never reads itself.
 class SourceText {
  public:
-  SourceText(const CopyRequest& request, const MemoRun& run, const RunStart& start)
-      : request_(request), run_(run), start_(start) {}
+  SourceText(const CopyRequest& request, const MemoRun& run, const RunStart& start, std::uint64_t end)
+      : request_(request), run_(run), start_(start), left_(end > run.DataStart ? end - run.DataStart : 0) {}
 
   // The next chunk, empty at the end of the text; false with the read's code on failure.
   bool Next(std::vector<std::uint8_t>& chunk, std::uint16_t& code) {
@@ -38,6 +39,7 @@ class SourceText {
     std::size_t want = position_ == 0 ? kFirstChunk : kChunk;
     if (run_.Length >= 0)
       want = static_cast<std::size_t>(std::min<std::uint64_t>(want, run_.Length - position_));
+    want = static_cast<std::size_t>(std::min<std::uint64_t>(want, left_ - position_));
     std::size_t count = 0;
     if (position_ == 0) {
       // Fewer bytes than wanted there: the file ends with them.
@@ -73,14 +75,15 @@ class SourceText {
   const CopyRequest& request_;
   const MemoRun& run_;
   const RunStart& start_;
+  const std::uint64_t left_;  // the source's data bytes
   std::uint64_t position_ = 0;
   bool ended_ = false;
 };
 
 // Whether a text holds a byte that would end it early in a plain dBase III memo.
 bool NeedsGroupHeader(const CopyRequest& request, const MemoRun& run, const RunStart& start,
-                      std::uint16_t& code) {
-  SourceText text(request, run, start);
+                      std::uint64_t end, std::uint16_t& code) {
+  SourceText text(request, run, start, end);
   std::vector<std::uint8_t> chunk;
   while (text.Next(chunk, code) && !chunk.empty()) {
     if (HoldsPlainMemoEnd(chunk.data(), chunk.size())) return true;
@@ -108,6 +111,8 @@ std::int32_t CopyMemoBlocks(const CopyRequest& request) {
                                               start.Bytes.data(), start.Bytes.size(), start.Got, run))
     return Fail(request, code);
   start.Skip = static_cast<std::size_t>(run.DataStart - sourceOffset);
+  std::uint64_t sourceEnd = 0;
+  if (const std::uint16_t code = request.Source.Size(sourceEnd)) return Fail(request, code);
   // Outside a dBase III file, and for a negated block, a memo must carry its header.
   const bool headerRequired = !IsDbase3(request.SourceDialect) || request.SourceBlock < 0;
   if (headerRequired && run.Layout == RunLayout::Plain) return 0;
@@ -115,7 +120,7 @@ std::int32_t CopyMemoBlocks(const CopyRequest& request) {
   std::uint16_t code = 0;
   bool withHeader = !IsDbase3(request.DestDialect);
   if (!withHeader && run.Layout != RunLayout::Plain) {
-    withHeader = NeedsGroupHeader(request, run, start, code);
+    withHeader = NeedsGroupHeader(request, run, start, sourceEnd, code);
     if (code != 0) return Fail(request, code);
   }
   const std::uint64_t dataStart = request.DestOffset + (withHeader ? 8 : 0);
@@ -127,7 +132,7 @@ std::int32_t CopyMemoBlocks(const CopyRequest& request) {
     const auto written = request.Dest.WriteAt(offset, pieces.data(), pieces.size());
     return written.code == 0 && written.count == length;
   };
-  SourceText text(request, run, start);
+  SourceText text(request, run, start, sourceEnd);
   std::vector<std::uint8_t> chunk;
   std::vector<std::uint8_t> next;
   if (!text.Next(chunk, code)) return Fail(request, code);

@@ -27,12 +27,11 @@ std::uint16_t MemoFileIo::Open(const std::string& path, platform::os::ShareMode 
     return code;
   }
   if (exclusive_) size_ = size;
-  // Only bytes the file has: a store into the mapping past its end would not reach it.
   const std::size_t mapped = static_cast<std::size_t>(std::min<std::uint64_t>(headerBytes, size));
   if (mapped > 0) {
-    void* header = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_SHARED, file_.Descriptor(), 0);
+    void* header = mmap(nullptr, mapped, PROT_READ, MAP_SHARED, file_.Descriptor(), 0);
     if (header != MAP_FAILED) {
-      header_ = static_cast<std::uint8_t*>(header);
+      header_ = static_cast<const std::uint8_t*>(header);
       headerBytes_ = mapped;
     }
   }
@@ -41,7 +40,7 @@ std::uint16_t MemoFileIo::Open(const std::string& path, platform::os::ShareMode 
 
 std::uint16_t MemoFileIo::Close() {
   window_.clear();
-  if (header_ != nullptr) munmap(header_, headerBytes_);
+  if (header_ != nullptr) munmap(const_cast<std::uint8_t*>(header_), headerBytes_);
   header_ = nullptr;
   headerBytes_ = 0;
   keepSize_ = sizeKnown_ = false;
@@ -50,11 +49,13 @@ std::uint16_t MemoFileIo::Close() {
 
 platform::os::Transfer MemoFileIo::ReadAt(std::uint64_t offset, void* buffer,
                                           std::size_t length) const {
-  if (header_ != nullptr && offset + length <= headerBytes_) {
+  if (length == 0) return {};
+  // Only bytes the file is known to have: a read of a mapped page past its end kills.
+  if (header_ != nullptr && offset + length <= headerBytes_ && SizeKnown() && offset + length <= size_) {
     std::memcpy(buffer, header_ + offset, length);
     return {length, 0};
   }
-  if (!exclusive_ || length == 0 || length > kWindow / 2) return file_.ReadAt(offset, buffer, length);
+  if (!exclusive_ || length > kWindow / 2) return file_.ReadAt(offset, buffer, length);
   if (window_.empty() || offset < windowStart_ || offset + length > windowStart_ + kWindow) {
     // The window starts on a page at or before offset, so that it holds the whole request.
     windowStart_ = offset / 4096 * 4096;
@@ -68,7 +69,7 @@ platform::os::Transfer MemoFileIo::ReadAt(std::uint64_t offset, void* buffer,
   }
   platform::os::Transfer result;
   const std::uint64_t at = offset - windowStart_;
-  if (length > 0 && at < window_.size()) {
+  if (at < window_.size()) {
     result.count = std::min<std::size_t>(length, window_.size() - at);
     std::memcpy(buffer, window_.data() + at, result.count);
   }
@@ -88,11 +89,6 @@ void MemoFileIo::Wrote(std::uint64_t offset, const void* data, std::size_t count
 
 platform::os::Transfer MemoFileIo::WriteAt(std::uint64_t offset, const void* data,
                                            std::size_t length) {
-  if (header_ != nullptr && offset + length <= headerBytes_) {
-    std::memcpy(header_ + offset, data, length);
-    Wrote(offset, data, length);
-    return {length, 0};
-  }
   const platform::os::Transfer written = file_.WriteAt(offset, data, length);
   // After a failure the size is asked again.
   if (written.code != 0) sizeKnown_ = false;

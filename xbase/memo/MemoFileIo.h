@@ -7,12 +7,12 @@
 // (KeepSize): under it nobody else appends, so the size asked once and this open's own writes
 // tell it.
 //
-// The header (the file's first bytes, up to where the first memo may start) is read and
-// written through a shared mapping of the file, as the index semaphore's counters are: the
-// same bytes of the same file as the calls would read and write, seen by every other program
-// at once and written through to the device by the next flush, without a system call each.
-// Nobody shortens a memo file that another program holds, so the mapping stays backed; where
-// a file cannot be mapped, the calls stand in.
+// The header (the file's first bytes, up to where the first memo may start) is read through a
+// shared mapping of the file, as the index semaphore's counters are: the same bytes as a call
+// would read, seen at once as every program writes them, without a system call each. Only
+// bytes the file is known to have are read there (a mapped page past the file's end kills the
+// reader), and every write goes through a call, so that a full disk answers ENOSPC. Where a
+// file cannot be mapped, the calls stand in.
 
 #include <sys/uio.h>
 
@@ -33,7 +33,7 @@ class MemoFileIo {
   MemoFileIo& operator=(const MemoFileIo&) = delete;
 
   // Opens the file; its first headerBytes bytes (those of them that the file has) are the
-  // header, read and written through the mapping.
+  // header, read through the mapping.
   std::uint16_t Open(const std::string& path, platform::os::ShareMode share, std::size_t headerBytes = 0);
   std::uint16_t Close();
   bool IsOpen() const { return file_.IsOpen(); }
@@ -67,7 +67,7 @@ class MemoFileIo {
   bool keepSize_ = false;
   mutable bool sizeKnown_ = false;  // shared: size_ is the file's while keepSize_
   mutable std::uint64_t size_ = 0;  // exclusive: the file's size
-  std::uint8_t* header_ = nullptr;  // the mapping of the file's first headerBytes_ bytes
+  const std::uint8_t* header_ = nullptr;  // the mapping of the file's first headerBytes_ bytes
   std::size_t headerBytes_ = 0;
   // Exclusive: bytes of the file from windowStart_ on (fewer than kWindow at its end).
   mutable std::vector<std::uint8_t> window_;

@@ -20,7 +20,10 @@ bool IsMemoDialect(std::uint8_t version) {
          version == MemoDbase4Level7;
 }
 
-// The block size the header gives, or 100 for a header its dialect cannot have.
+}  // namespace
+
+namespace memo {
+
 std::uint16_t ReadBlockSize(MemoDescriptor& memo) {
   if (memo::IsDbase3(memo.Dialect)) {
     memo.BlockSize = 512;
@@ -39,10 +42,6 @@ std::uint16_t ReadBlockSize(MemoDescriptor& memo) {
   if (memo.BlockSize == 0) memo.BlockSize = 512;
   return 0;
 }
-
-}  // namespace
-
-namespace memo {
 
 std::size_t HeaderBytes(const MemoDescriptor& memo) { return IsDbase4(memo.Dialect) ? kDbase4Header : 512; }
 
@@ -101,6 +100,7 @@ void OpenMemofile(const std::string& name) {
     SetError(1007, fileName + " [USE]");
     return;
   }
+  if (!memo::EndUnfinishedPack(area)) return;
   auto memo = std::make_shared<MemoDescriptor>();
   memo->MemoFileName = fileName;
   memo->Dialect = dialect;
@@ -109,7 +109,7 @@ void OpenMemofile(const std::string& name) {
     SetError(code, "Memo file not found: " + fileName + " [USE]");
     return;
   }
-  code = ReadBlockSize(*memo);
+  code = memo::ReadBlockSize(*memo);
   if (code != 0) {
     SetError(code, "Memo file header cut short: " + fileName + " [USE]");
     return;

@@ -29,6 +29,10 @@ std::optional<MemoArea> CurrentMemoArea(std::string_view routine);
 // header through the mapping (MemoFileIo.h).
 std::uint16_t ReopenMemoFile(const WorkAreaRecord& area, MemoDescriptor& memo);
 
+// Sets memo.BlockSize from the header: 0, the read's code, or 100 for a header its dialect
+// cannot have.
+std::uint16_t ReadBlockSize(MemoDescriptor& memo);
+
 // The bytes of the dialect's header: 24 in a dBase IV file, 512 in the others.
 std::size_t HeaderBytes(const MemoDescriptor& memo);
 
@@ -98,6 +102,11 @@ class AreaScope {
 // " Record # <n>" of the current area, for messages.
 std::string RecordContext();
 
+// Ends a memo pack that a program left unfinished (MemoPack.cpp): cut short before its rename,
+// the records' old pointers are put back; else only its journal goes. False after reporting a
+// failure.
+bool EndUnfinishedPack(WorkAreaRecord& area);
+
 // ---- Runs
 
 // The 8 bytes at the start of a run: FF FF 08 00 and the length with them (dBase IV, also in
@@ -128,9 +137,12 @@ struct MemoRun {
 // bytes is read as if zeros followed; a stored dBase IV length below 8 counts as an empty
 // text), from one read of its first `length` bytes (at least 8) into bytes, of which `got`
 // were there. 0, the read's code, or 1003 for a run at or past the last byte of the file
-// (fewer than 2 bytes there), which so needs no question about the file's size.
+// (fewer than 2 bytes there), which so needs no question about the file's size, and for a
+// negated dBase III block (groupHeader) whose run has no group header: another memo's text
+// is no answer.
 std::uint16_t ReadRunStart(const MemoFileIo& file, std::uint8_t dialect, std::uint64_t offset,
-                           std::uint8_t* bytes, std::size_t length, std::size_t& got, MemoRun& run);
+                           std::uint8_t* bytes, std::size_t length, std::size_t& got, MemoRun& run,
+                           bool groupHeader = false);
 
 // Applies a record transform to data in MemoBufferSize pieces; data starts a piece.
 void TransformPieces(const RecordTransform& transform, std::uint8_t* data, std::size_t length);

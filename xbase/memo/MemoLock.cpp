@@ -1,7 +1,10 @@
 // The memo lock, the header's next free block and the error reporting every memo routine
 // shares.
 
+#include <sys/stat.h>
+
 #include <array>
+#include <vector>
 #include <thread>
 
 #include "platform/os/MessagePump.h"
@@ -17,6 +20,14 @@ std::chrono::milliseconds MemoLockWait{10};
 namespace {
 
 constexpr std::uint64_t kLockByte = 10;
+
+// Whether the open file is still the one its name gives (device and inode).
+bool StillAtPath(const MemoDescriptor& memo) {
+  struct stat open {};
+  struct stat named {};
+  return fstat(memo.MemoFile.Descriptor(), &open) == 0 && stat(memo.MemoFileName.c_str(), &named) == 0 &&
+         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
 
 // Waits between two tries of the lock, letting the application's messages run.
 void PauseBeforeRetry() {
@@ -39,6 +50,34 @@ bool WriteNextFree(MemoDescriptor& memo, std::uint32_t nextFree, std::string_vie
   return true;
 }
 
+// Far enough past the end for a file that lost a tail of memos; a header naming a block
+// further out is not believed.
+constexpr std::uint64_t kMaxLostBytes = 16ull << 20;
+
+// Fills the blocks a file cut short lost, up to block `next`, with what reads as no memo (end
+// marks; zeros, a FoxPro run of no text), so that no new memo goes where an old pointer leads
+// and no old pointer runs into a new memo; `end` becomes the new end. False after reporting a
+// failure.
+bool RefillLostBlocks(MemoDescriptor& memo, std::uint32_t next, std::uint64_t& end) {
+  const std::uint64_t named = memo::BlockOffset(next, memo.BlockSize);
+  // Up to the first block the header's room pads as ever.
+  std::uint64_t at = std::max(end, memo::FirstDataOffset(memo));
+  if (named <= at) return true;
+  if (named - at > kMaxLostBytes) {
+    ReportMemoError(1003, memo.MemoFileName + " next free block " + std::to_string(next) +
+                              " lies far past the end [LockMemoPadAndSeekEOF]");
+    return false;
+  }
+  const std::vector<std::uint8_t> filler(static_cast<std::size_t>(std::min<std::uint64_t>(named - at, 0x10000)),
+                                         memo::IsFoxPro(memo.Dialect) ? 0 : 0x1A);
+  for (; at < named; at += std::min<std::uint64_t>(named - at, filler.size())) {
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(named - at, filler.size()));
+    if (!memo::WriteMemoBytes(memo, at, filler.data(), count, "LockMemoPadAndSeekEOF")) return false;
+  }
+  end = named;
+  return true;
+}
+
 }  // namespace
 
 namespace memo {
@@ -58,6 +97,12 @@ bool LockMemo(const WorkAreaRecord& area, MemoDescriptor& memo) {
   if (memo.Locked) return false;
   for (unsigned attempt = 1; attempt <= MemoLockTries; ++attempt) {
     if (LockRegion(false, memo.MemoFile.Descriptor(), kLockByte, 1) == 0) {
+      if (!StillAtPath(memo)) {
+        // Another program put a new file in its place (a pack): what this one writes goes there.
+        LockRegion(true, memo.MemoFile.Descriptor(), kLockByte, 1);
+        if (ReopenMemoFile(area, memo) != 0 || ReadBlockSize(memo) != 0) return false;
+        continue;
+      }
       memo.Locked = true;
       // Nobody else appends now: the size asked once stays true.
       memo.MemoFile.KeepSize(true);
@@ -118,6 +163,20 @@ std::uint64_t LockForAppend(std::string_view routine, std::uint64_t& end) {
   if (const std::uint16_t code = MemoFileSize(memo, end)) {
     ReportMemoError(code, memo.MemoFileName + " [LockMemoPadAndSeekEOF]");
     return 0;
+  }
+  // A file cut short may be named by records up to the header's next free block (in a dBase
+  // IV file the head of its free chain, past the end).
+  std::array<std::uint8_t, 4> bytes{};
+  const auto read = memo.MemoFile.ReadAt(0, bytes.data(), bytes.size());
+  if (read.code != 0) {
+    ReportMemoError(read.code, memo.MemoFileName + " [LockMemoPadAndSeekEOF]");
+    return 0;
+  }
+  if (read.count == bytes.size()) {
+    const std::uint32_t next = IsFoxPro(memo.Dialect) ? GetBE32(bytes.data()) : GetLE32(bytes.data());
+    // A dBase IV stream being written leaves 0x7FFFFFFF there.
+    if (next < kMaxBlock && BlockOffset(next, memo.BlockSize) > end && !RefillLostBlocks(memo, next, end))
+      return 0;
   }
   // A new dBase III file: the first memo overwrites its final 0x1A and lands at block 1.
   if (IsDbase3(memo.Dialect) && end == 513) return 513;

@@ -15,11 +15,12 @@ constexpr std::size_t kChunk = 8 * MemoBufferSize;
 // 255 bytes of input.
 constexpr std::size_t kLineTableBytes = MaxMemoLines * (MemoLineWidth + 1) + 1;
 
-// The text of the run at offset, at most `cap` bytes, through the area's read transform; a
+// The text of the run at block, at most `cap` bytes, through the area's read transform; a
 // plain memo ends at its first 0x1A. The run's header and its first chunk come with one read.
 // False after reporting a failure (1003 for a run at or past the last byte of the file).
-bool ReadMemoText(const WorkAreaRecord& area, const MemoDescriptor& memo, std::uint64_t offset,
+bool ReadMemoText(const WorkAreaRecord& area, const MemoDescriptor& memo, std::int32_t block,
                   std::size_t cap, std::string& text) {
+  const std::uint64_t offset = memo::BlockOffset(std::llabs(std::int64_t{block}), memo.BlockSize);
   const auto fail = [&](std::uint16_t code) {
     ReportMemoError(code, memo.MemoFileName + memo::RecordContext() + " [GetMemo]");
     return false;
@@ -29,7 +30,8 @@ bool ReadMemoText(const WorkAreaRecord& area, const MemoDescriptor& memo, std::u
   text.resize(8 + kChunk);
   if (const std::uint16_t code = memo::ReadRunStart(memo.MemoFile, memo.Dialect, offset,
                                                     reinterpret_cast<std::uint8_t*>(text.data()),
-                                                    text.size(), got, run))
+                                                    text.size(), got, run,
+                                                    memo::IsDbase3(memo.Dialect) && block < 0))
     return fail(code);
   const bool plain = run.Layout == memo::RunLayout::Plain;
   const std::uint64_t limit = plain ? cap : std::min<std::uint64_t>(run.Length, cap);
@@ -69,9 +71,8 @@ bool GetMemo(std::int32_t block, std::uint8_t maxLines, MemoLineTable& text) {
   if (!current) return false;
   if (block == 0) return true;
   const MemoDescriptor& memo = current->Memo;
-  const std::uint64_t offset = memo::BlockOffset(std::llabs(std::int64_t{block}), memo.BlockSize);
   std::string stored;
-  if (!ReadMemoText(current->Area, memo, offset, kLineTableBytes, stored)) return false;
+  if (!ReadMemoText(current->Area, memo, block, kLineTableBytes, stored)) return false;
   SplitMemoLines(stored, maxLines, text);
   return true;
 }

@@ -60,7 +60,8 @@ bool WholeWrite(MemoDescriptor& memo, const platform::os::Transfer& written, std
 }  // namespace
 
 std::uint16_t ReadRunStart(const MemoFileIo& file, std::uint8_t dialect, std::uint64_t offset,
-                           std::uint8_t* bytes, std::size_t length, std::size_t& got, MemoRun& run) {
+                           std::uint8_t* bytes, std::size_t length, std::size_t& got, MemoRun& run,
+                           bool groupHeader) {
   got = 0;
   const auto read = file.ReadAt(offset, bytes, length);
   if (read.code != 0) return read.code;
@@ -69,7 +70,7 @@ std::uint16_t ReadRunStart(const MemoFileIo& file, std::uint8_t dialect, std::ui
   std::array<std::uint8_t, 8> header{};
   std::memcpy(header.data(), bytes, std::min(got, header.size()));
   run = ParseMemoRun(header.data(), dialect, offset);
-  return 0;
+  return groupHeader && run.Layout == RunLayout::Plain ? 1003 : 0;
 }
 
 void TransformPieces(const RecordTransform& transform, std::uint8_t* data, std::size_t length) {

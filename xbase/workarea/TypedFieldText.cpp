@@ -22,7 +22,7 @@ std::optional<Slot> SlotOf(int n) {
 }
 
 bool HoldsDouble(const FieldEntry& field) {
-  return (field.FieldType == 'N' || field.FieldType == 'F') && field.Decimals > 0;
+  return NumberSlotIsDouble(field.FieldType, field.Length, field.Decimals);
 }
 
 }  // namespace

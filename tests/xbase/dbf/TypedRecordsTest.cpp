@@ -4,6 +4,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@
 namespace xbase {
 namespace {
 
-// One field of every type, and an integer field too wide for its slot.
+// One field of every type, and a field of whole numbers too wide for 32 bits.
 DbfImage EveryType() {
   DbfImage image;
   image.Field("NAME", 'C', 5)
@@ -67,9 +68,11 @@ const std::string kSample = std::string("ab c ") + "20240315" + "   42" + "  -12
 
 TEST_F(TypedRecordsTest, SlotSizes) {
   OpenWith(kSample);
-  const std::uint16_t sizes[] = {6, 11, 4, 8, 8, 1, 4, 4};
+  const std::uint16_t sizes[] = {6, 11, 4, 8, 8, 1, 4, 8};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(TypedSlotSize(area.FieldTable[i]), sizes[i]) << i;
-  EXPECT_EQ(TypedRecordSize(area), 47u);
+  EXPECT_EQ(TypedRecordSize(area), 51u);
+  EXPECT_EQ(TypedSlotSize({"N9", 'N', 9, 0, 1}), 4) << "9 digits fit 32 bits";
+  EXPECT_EQ(TypedSlotSize({"N10", 'N', 10, 0, 1}), 8) << "10 digits may not";
   EXPECT_EQ(TypedSlotSize({"X", 'X', 4, 0, 1}), 0) << "other types take no room";
 
   DbfTable small;
@@ -89,7 +92,7 @@ TEST_F(TypedRecordsTest, ScatterEveryType) {
   EXPECT_EQ(GetSlotDouble(Slot(kRate)), 0.5);
   EXPECT_EQ(*Slot(kOk), 1);
   EXPECT_EQ(GetSlotInt32(Slot(kNotes)), 17);
-  EXPECT_EQ(GetSlotInt32(Slot(kBig)), std::numeric_limits<std::int32_t>::max()) << "clamped";
+  EXPECT_EQ(GetSlotDouble(Slot(kBig)), 5000000000.0) << "read whole";
 }
 
 TEST_F(TypedRecordsTest, ScatterOfBlankAndOddTexts) {
@@ -104,7 +107,7 @@ TEST_F(TypedRecordsTest, ScatterOfBlankAndOddTexts) {
   EXPECT_EQ(GetSlotDouble(Slot(kRate)), 0);
   EXPECT_EQ(*Slot(kOk), 0) << "'?' is false";
   EXPECT_EQ(GetSlotInt32(Slot(kNotes)), 0);
-  EXPECT_EQ(GetSlotInt32(Slot(kBig)), std::numeric_limits<std::int32_t>::min());
+  EXPECT_EQ(GetSlotDouble(Slot(kBig)), -99999999999.0);
 }
 
 TEST_F(TypedRecordsTest, LogicalTruthLetters) {
@@ -126,7 +129,7 @@ TEST_F(TypedRecordsTest, GatherEveryType) {
   PutSlotDouble(Slot(kRate), -0.0);
   *Slot(kOk) = 0;
   PutSlotInt32(Slot(kNotes), 123);
-  PutSlotInt32(Slot(kBig), -2);
+  PutSlotDouble(Slot(kBig), -2);
   Gather();
   EXPECT_EQ(area.RecordBuffer[0], '*');
   EXPECT_EQ(Stored(kName), "xy   ");
@@ -236,9 +239,9 @@ TEST_F(TypedRecordsTest, ValuesTheSlotCannotHoldSurviveWritingOtherFields) {
   EXPECT_EQ(Stored(kPrice), "1.234567") << "more decimals than the field has";
   EXPECT_EQ(Stored(kRate), "   1e5");
   EXPECT_EQ(Stored(kNotes), binaryBlock);
-  EXPECT_EQ(Stored(kBig), "5000000000  ") << "beyond 32 bits";
+  EXPECT_EQ(Stored(kBig), "  5000000000") << "the same value";
 
-  PutSlotInt32(Slot(kBig), 7);
+  PutSlotDouble(Slot(kBig), 7);
   PutSlotInt32(Slot(kQty), 13);
   Gather();
   EXPECT_EQ(Stored(kBig), "           7") << "a value the caller set is written";
@@ -308,8 +311,13 @@ TEST_F(NumberFieldTest, NumbersAreReadAsFromCharsReadsThem) {
     EXPECT_EQ(std::bit_cast<std::uint64_t>(GetSlotDouble(typed.data() + 1)),
               std::bit_cast<std::uint64_t>(FromChars(text)));
     OpenNumber(20, 0, text);
-    const double whole = std::clamp(std::trunc(FromChars(text)), -2147483648.0, 2147483647.0);
-    EXPECT_EQ(GetSlotInt32(typed.data() + 1), static_cast<std::int32_t>(whole));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(GetSlotDouble(typed.data() + 1)),
+              std::bit_cast<std::uint64_t>(FromChars(text)))
+        << "a field of 10 digits or more is read whole";
+    if (text.size() <= 9) {
+      OpenNumber(9, 0, text);
+      EXPECT_EQ(GetSlotInt32(typed.data() + 1), static_cast<std::int32_t>(std::trunc(FromChars(text))));
+    }
   }
 }
 
@@ -345,12 +353,18 @@ TEST_F(NumberFieldTest, NumbersAreWrittenWithTheirExactDigitsRounded) {
     Gather();
     EXPECT_EQ(StoredText(), half.stored);
   }
-  for (const std::int32_t value : {0, 1, -1, 42, -2147483647 - 1, 2147483647}) {
-    OpenNumber(11, 0);
+  for (const std::int32_t value : {0, 1, -1, 42, -99999999, 999999999}) {
+    OpenNumber(9, 0);
     PutSlotInt32(typed.data() + 1, value);
     Gather();
     const std::string written = std::to_string(value);
-    EXPECT_EQ(StoredText(), std::string(11 - written.size(), ' ') + written);
+    EXPECT_EQ(StoredText(), std::string(9 - written.size(), ' ') + written);
+  }
+  for (const char* written : {"6006110792", "-9999999999", "0"}) {
+    OpenNumber(11, 0);
+    PutSlotDouble(typed.data() + 1, std::stod(written));
+    Gather();
+    EXPECT_EQ(StoredText(), std::string(11 - std::strlen(written), ' ') + written);
   }
 }
 

@@ -222,6 +222,16 @@ std::vector<Refusal> Refusals() {
                      "{BASE}" + notATable + " (Record length is out of range) [Use/OpenDbf]"});
   }
   {
+    // A character field of 300 whose length's high byte sits in the decimal count, as FoxPro
+    // writes it: the record length shows it, and the date after it lies elsewhere.
+    DbfImage image;
+    image.Field("TEXT", 'C', 300 % 256, 1).Field("WHEN", 'D', 8);
+    image.recordLength = 1 + 300 + 8;
+    image.Record(std::string(300, 't') + "20240315");
+    cases.push_back({"character field longer than 255", image.Bytes(), 1300,
+                     "{BASE}: field TEXT is longer than 255 characters [Use/OpenDbf]"});
+  }
+  {
     DbfImage image;
     image.Field("A", 'C', 1).Field("PIC", 'X', 4);
     cases.push_back({"field type not accepted", image.Bytes(), 211,
@@ -347,6 +357,29 @@ TEST_F(OpenTest, DescriptorParsing) {
     EXPECT_EQ(area.FieldTable[i].Offset, offsets[i]);
   }
   EXPECT_EQ(area.FieldTable[5].Decimals, 2);
+}
+
+TEST_F(OpenTest, RecordsLongerThanTheirFieldsOpenWhereNoFieldLiesElsewhere) {
+  struct Case {
+    const char* what;
+    std::uint8_t decimals;  // of the character field
+    std::uint16_t recordLength;
+  };
+  for (const Case& c : {Case{"bytes after the last field", 0, 1 + 5 + 8 + 10},
+                        Case{"a decimal count on a character field whose length it is not", 1,
+                             1 + 5 + 8}}) {
+    SCOPED_TRACE(c.what);
+    DbfImage image;
+    image.Field("TEXT", 'C', 5, c.decimals).Field("WHEN", 'D', 8);
+    image.recordLength = c.recordLength;
+    image.Record("abcde20240315" + std::string(c.recordLength - 14, 'x'));
+    DbfTable area;
+    Open(area, Write("long.dbf", image.Bytes()));
+    ASSERT_EQ(ErrorCode, 0);
+    GetDbfRecord(area, 1);
+    EXPECT_EQ(std::string(area.RecordBuffer.begin() + 6, area.RecordBuffer.begin() + 14), "20240315");
+    CloseDbf(area);
+  }
 }
 
 TEST_F(OpenTest, Level7Descriptors) {

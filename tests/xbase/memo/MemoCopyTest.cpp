@@ -43,6 +43,36 @@ TEST_F(MemoCopyTest, EveryLayoutCopiesIntoEveryDialect) {
   }
 }
 
+TEST_F(MemoCopyTest, StoredLengthsCopyNoMoreThanTheSourceHad) {
+  struct Case {
+    const char* what;
+    Dialect dialect;
+    std::string run;    // at the memo's block, followed by 5000 bytes of 'z'
+    std::string text;   // what the copy holds
+  };
+  const std::string tail(5000, 'z');
+  for (const Case& c : {
+           Case{"dBase IV length 0", kDbase4, std::string("\xFF\xFF\x08\0", 4) + std::string(4, '\0'), ""},
+           Case{"FoxPro length 0", kFoxPro, std::string("\0\0\0\x01", 4) + std::string(4, '\0'), ""},
+           Case{"FoxPro length far past the end", kFoxPro, std::string("\0\0\0\x01\x7F\xFF\xFF\xFF", 8), tail},
+       }) {
+    SCOPED_TRACE(c.what);
+    CreateMemoTable(c.dialect);
+    CloseArea();
+    std::string file = MemoFile();
+    file.resize(512, '\0');
+    Write(std::string("memo.") + c.dialect.extension, file + c.run + tail);
+    Use(At("memo.dbf"), nullptr, 0);
+    const std::int32_t block = c.dialect.version == 0xF5 ? 8 : 1;
+    // Into the same file: the copy never reads what it writes itself.
+    const std::int32_t copy = CopyMemo(CurrentArea(), block, false);
+    EXPECT_EQ(ErrorCode, 0);
+    EXPECT_EQ(copy == 0 ? std::string() : StreamText(copy), c.text);
+    EXPECT_LT(MemoFile().size(), 3 * (file.size() + c.run.size() + tail.size()));
+    CloseArea();
+  }
+}
+
 TEST_F(MemoCopyTest, TextThatWouldEndAPlainMemoEarlyKeepsItsHeader) {
   Select(2);
   CreateMemoTable(kDbase4, "from");

@@ -2,6 +2,7 @@
 // that cannot be opened.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "tests/xbase/memo/MemoTest.h"
 #include "xbase/memo/MemoDescriptor.h"
@@ -189,6 +190,30 @@ TEST_F(MemoFilesTest, StartUpFillsTheHookTable) {
   EXPECT_TRUE(MemoHookTable.Slot5);
   EXPECT_TRUE(MemoHookTable.CreateMemo);
   EXPECT_TRUE(MemoHookTable.AddMemo);
+}
+
+// The file under the header's mapping cut short by another program, and reads of no bytes.
+TEST_F(MemoFilesTest, AReadThroughTheMappingNeverPassesTheFilesEnd) {
+  for (const auto share : {platform::os::ShareMode::kShared, platform::os::ShareMode::kExclusive}) {
+    const std::string path = Write("cut.dbt", std::string(600, 'h'));
+    MemoFileIo file;
+    ASSERT_EQ(file.Open(path, share, 512), 0);
+    const auto none = file.ReadAt(0, nullptr, 0);
+    EXPECT_EQ(none.code, 0);
+    EXPECT_EQ(none.count, 0u);
+    std::string bytes(8, '\0');
+    EXPECT_EQ(file.ReadAt(0, bytes.data(), bytes.size()).count, 8u);
+    EXPECT_EQ(bytes, "hhhhhhhh");
+    if (share == platform::os::ShareMode::kShared) {
+      // Emptied under the open: a read finds nothing, and the program lives.
+      ASSERT_EQ(truncate(path.c_str(), 0), 0);
+      EXPECT_EQ(file.ReadAt(0, bytes.data(), bytes.size()).count, 0u);
+    }
+    // Writes into the header reach the file.
+    EXPECT_EQ(file.WriteAt(0, "WXYZ", 4).count, 4u);
+    EXPECT_EQ(Contents(path).substr(0, 4), "WXYZ");
+    file.Close();
+  }
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include "platform/os/ByteRangeLocks.h"
 #include "tests/xbase/memo/MemoTest.h"
@@ -35,7 +38,7 @@ TEST_F(MemoReadWriteTest, BlockZeroIsNoMemoAndBlocksOutsideTheFileAreRefused) {
   EXPECT_TRUE(GetMemo(0, 0, text));
   EXPECT_TRUE(text.Empty());
   const std::int32_t block = AddMemo("x");  // the file is 1024 bytes now
-  EXPECT_EQ(LinesText(-block), "x");        // a negative block is its absolute value
+  EXPECT_EQ(LinesText(block), "x");
   QuietErrors();
   for (const std::int32_t beyond : {2, 3, 1000000}) {
     EXPECT_FALSE(GetMemo(beyond, 0, text)) << beyond;
@@ -173,6 +176,63 @@ TEST_F(MemoReadWriteTest, RewritesReplaceTheMemoAndKeepOthers) {
   }
 }
 
+TEST_F(MemoReadWriteTest, ANegatedDbase3BlockIsOnlyAMemoWithTheGroupHeader) {
+  CreateMemoTable(kDbase3);
+  const std::int32_t cat = AddMemo("CAT's note");
+  const std::int32_t grouped = GroupHeaderMemo("end\x1Amark");
+  ASSERT_GT(cat, 0);
+  EXPECT_EQ(LinesText(grouped), "end\x1Amark");
+  EXPECT_EQ(StreamText(grouped), "end\x1Amark");
+  // "-<block>" written into a field by hand: the plain memo there is another record's.
+  QuietErrors();
+  MemoLineTable text;
+  EXPECT_FALSE(GetMemo(-cat, 0, text));
+  EXPECT_EQ(ErrorCode, 1003);
+  EXPECT_TRUE(text.Empty());
+  EXPECT_EQ(OpenBlob(false, -cat, 1), 0);
+  EXPECT_EQ(ErrorCode, 1003);
+  char piece[64];
+  EXPECT_EQ(ReadBlobStream(piece, sizeof piece), 0);
+  CloseBlob();
+}
+
+TEST_F(MemoReadWriteTest, AFileCutShortGetsNewMemosPastTheBlocksItsHeaderNames) {
+  for (const Dialect& dialect : kDialects) {
+    SCOPED_TRACE(DialectName(dialect));
+    CreateMemoTable(dialect);
+    std::vector<std::int32_t> old;
+    for (const char* text : {"first memo", "second memo", "third memo"}) old.push_back(AddMemo(text));
+    const std::uint32_t next = NextFree();
+    CloseArea();
+    // Cut back to its header, which still names the next free block.
+    Write(MemoPath().substr(MemoPath().rfind('/') + 1), MemoFile().substr(0, 512));
+    Use(At("memo.dbf"), nullptr, 0);
+    const std::int32_t fresh = AddMemo("new memo");
+    EXPECT_GE(static_cast<std::uint32_t>(std::abs(fresh)), next);
+    EXPECT_EQ(StreamText(fresh), "new memo");
+    // The old pointers lead to no memo, never to the new one.
+    for (const std::int32_t block : old) {
+      EXPECT_EQ(StreamText(block), "") << block;
+      EXPECT_EQ(LinesText(block), "") << block;
+    }
+    EXPECT_EQ(NextFree(), (MemoFile().size() + dialect.blockSize - 1) / dialect.blockSize);
+    CloseArea();
+  }
+}
+
+TEST_F(MemoReadWriteTest, AHeaderNamingABlockFarPastTheEndIsRefused) {
+  CreateMemoTable(kDbase3);
+  CloseArea();
+  std::string file = MemoFile();
+  file.replace(0, 4, Le32(0x7000000));
+  Write("memo.dbt", file);
+  Use(At("memo.dbf"), nullptr, 0);
+  QuietErrors();
+  EXPECT_EQ(AddMemo("text"), 0);
+  EXPECT_EQ(ErrorCode, 1003);
+  EXPECT_EQ(MemoFile(), file);
+}
+
 class MemoLockTest : public MemoReadWriteTest {
  protected:
   void SetUp() override {
@@ -232,6 +292,24 @@ TEST_F(MemoLockTest, AFailedRewriteKeepsTheOldMemo) {
   EXPECT_FALSE(EditMemo(text, old, block));
   EXPECT_EQ(block, old);
   EXPECT_EQ(StreamText(old), "old text");
+}
+
+TEST_F(MemoLockTest, AMemoFileRenamedOverTheOpenOneTakesTheWrites) {
+  for (const Dialect& dialect : kDialects) {
+    SCOPED_TRACE(DialectName(dialect));
+    CreateMemoTable(dialect, "memo", "");
+    const std::int32_t before = AddMemo("before");
+    // Another program puts a new file in its place, as a pack does.
+    const std::string copy = Write("memo.new", MemoFile());
+    ASSERT_EQ(std::rename(copy.c_str(), MemoPath().c_str()), 0);
+    const std::int32_t after = AddMemo("after");
+    EXPECT_EQ(ErrorCode, 0);
+    CloseArea();
+    Use(At("memo.dbf"), nullptr, 0);
+    EXPECT_EQ(StreamText(after), "after");
+    EXPECT_EQ(StreamText(before), "before");
+    CloseArea();
+  }
 }
 
 }  // namespace

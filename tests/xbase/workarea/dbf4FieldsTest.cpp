@@ -67,6 +67,22 @@ TEST_F(FieldsTest, TypedRecordOfTextNumberAndLogical) {
   EXPECT_EQ(WorkArea(1)->TypedBufferSize, 1 + 11 + 4 + 1);
 }
 
+TEST_F(FieldsTest, WholeNumbersBeyond32BitsAreReadWhole) {
+  DbfImage image;
+  image.Field("PHONE", 'N', 11).Field("WIDE", 'N', 10).Field("SMALL", 'N', 9);
+  image.Record(std::string(" 6006110792") + "9999999999" + "-99999999");
+  Use(Write("numbers.dbf", image.Bytes()) + " EXCLUSIVE", nullptr, 0);
+  EXPECT_EQ(Text("PHONE"), "6006110792");
+  EXPECT_EQ(Text("WIDE"), "9999999999");
+  EXPECT_EQ(Text("SMALL"), "-99999999");
+  // Written back unchanged, and a new value whole.
+  SetTypedFieldText(FieldNo("PHONE"), "6006110793");
+  Replace();
+  Go(1);
+  EXPECT_EQ(Text("PHONE"), "6006110793");
+  EXPECT_EQ(Text("WIDE"), "9999999999");
+}
+
 TEST_F(FieldsTest, FieldNoMatchesTheStoredName) {
   UseCatalogue();
   struct Case {
