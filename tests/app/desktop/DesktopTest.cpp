@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -231,6 +232,34 @@ TEST_F(DesktopTest, ACompanionProgramWithALateWindowIsFoundAgain) {
       << "the dictionary did not come forward";
   std::this_thread::sleep_for(std::chrono::seconds(3));
   EXPECT_EQ(Contents(starts), "started\n") << "started more than once";
+}
+
+// A box the program shows comes above its stay-on-top windows, whichever window it belongs to:
+// here the main window's question, with Autoclue put over the main window.
+TEST_F(DesktopTest, ABoxComesAboveTheStayOnTopWindows) {
+  Settings("ScreenBoundsAutoclue=\"700,60,580,0\"\n");
+  Start({Puzzle(), "-C"});
+  ASSERT_TRUE(FramedPlace(kMainTitle));
+  // The main window's Autoclue button, the last of its tool buttons.
+  ASSERT_TRUE(session_->Click(kMainTitle, 165, 31));
+  ASSERT_TRUE(FramedPlace("Autoclue"));
+  ASSERT_TRUE(session_->TypeKeys(kMainTitle, "alt+o r"));  // Revert to Saved asks first
+  std::vector<std::string> stacked;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        stacked = session_->StackedTitles();
+        return std::count(stacked.begin(), stacked.end(), kMainTitle) == 2;
+      },
+      kPatience))
+      << "no box";
+  // The box is the upper of the two windows of the program's name: the main window is no
+  // stay-on-top window.
+  const auto box = std::find(stacked.rbegin(), stacked.rend(), kMainTitle);
+  const auto autoclue = std::find(stacked.rbegin(), stacked.rend(), "Autoclue");
+  std::string order;
+  for (const std::string& title : stacked) order += " \"" + title + "\"";
+  EXPECT_LT(box, autoclue) << "the box lies under Autoclue; from the lowest:" << order;
+  ASSERT_TRUE(session_->TypeKeys("Escape"));
 }
 
 // The places the program chooses itself lie wholly on the screen, frame included.
