@@ -53,6 +53,10 @@ TCluesDBForm::TCluesDBForm()
   NoFindLbl->setStyleSheet("QLabel { color: " + ToQColor(clRed).name() + "; }");
   NoFindLbl->hide();
   ClueList->viewport()->installEventFilter(this);
+  // Clues and notes are read whole: a long one wraps onto more lines at the window's width.
+  ClueList->setWordWrap(true);
+  ClueList->setResizeMode(QListView::Adjust);
+  ClueList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);

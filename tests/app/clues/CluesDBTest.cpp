@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFontMetrics>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -158,6 +160,31 @@ TEST_F(CluesDB, NotesAreShownApartAndNeverTaken) {
   CluesDBForm->ClueList->setCurrentRow(1);
   CluesDBForm->ClueListMouseUp();
   EXPECT_EQ(AutoclueForm->DefEdit->text(), QString::fromStdString(before));
+}
+
+// Long clues and notes are read whole in the window as it opens: each wraps onto more lines at
+// the list's width, with no scroll bar across.
+TEST_F(CluesDB, LongCluesAndNotesWrapAtTheWindowsWidth) {
+  table.records[3].Values["CLUE2"] = "A clue that runs on well past the width of its window";
+  table.records[3].Values["NOTE"] = "Watch the crossing letters: the second and the fourth are shared with two Downs";
+  OpenWindow();
+  CluesDBForm->LookupEntry("RAPT");
+  QListWidget* list = CluesDBForm->ClueList;
+  ASSERT_EQ(list->count(), 3);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+  const int width = list->viewport()->width();
+  for (int row = 0; row < list->count(); ++row) {
+    const QListWidgetItem* item = list->item(row);
+    SCOPED_TRACE(item->text().toStdString());
+    const QRect shown = list->visualItemRect(item);
+    EXPECT_LE(shown.right(), width);
+    const QFont font = item->data(Qt::FontRole).isValid() ? item->font() : list->font();
+    const QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, shown.width(), 10000), Qt::TextWordWrap, item->text());
+    EXPECT_GE(shown.height(), needed.height());
+  }
+  EXPECT_GT(list->visualItemRect(list->item(2)).height(), list->visualItemRect(list->item(0)).height())
+      << "the note is on one line";
 }
 
 TEST_F(CluesDB, AnswersWithEmptyOrPlaceholderSquaresAreNeitherLookedUpNorAdded) {
