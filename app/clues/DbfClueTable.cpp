@@ -10,10 +10,12 @@
 
 namespace {
 
-// Library codes that say a file does not hold what its format needs.
-bool MeansDamage(int code) {
+// Library errors that say a file does not hold what its format needs; a record whose key its
+// index lacks is the index's damage.
+bool MeansDamage(int code, std::string_view text) {
   switch (code) {
     case 100: case 210: case 211: case 213: case 222: case 223: case 254: case 1003: return true;
+    case 212: return text.find("not in index") != text.npos;
     default: return false;
   }
 }
@@ -124,7 +126,7 @@ std::string TDbfClueTable::FailureMessage(const std::string& error) {
   const std::string quoted = "\"" + *file + "\"";
   const std::string rebuild = "cluedb index \"" + tableFile_ + "\"";
   std::string what;
-  if (!MeansDamage(code))
+  if (!MeansDamage(code, error))
     what = "The clue database could not use " + quoted + ".";
   else if (file == &indexFile_)
     what = "The index of the clue database, " + quoted + ", is damaged.\nRebuild it with: " + rebuild;

@@ -345,6 +345,28 @@ TEST_F(CluedbTable, DamagedFilesAreNamedWithWhatToDo) {
   EXPECT_EQ(Cluedb({"lookup", folder + "/CLUES.DBF", "CAT"}).status, 0);
 }
 
+// Bytes over a record's ENTRY that the index never had: the index no longer matches its table,
+// and rebuilding it is the cure.
+TEST_F(CluedbTable, ARecordWhoseKeyTheIndexLacksIsSaidAsADamagedIndex) {
+  const std::string folder = At("sample");
+  ASSERT_EQ(Cluedb({"sample", folder}).status, 0);
+  const std::string path = folder + "/CLUES.DBF";
+  std::string bytes = Contents(path);
+  const std::size_t firstEntry = static_cast<unsigned char>(bytes[8]) + 256u * static_cast<unsigned char>(bytes[9]) + 1;
+  bytes.replace(firstEntry, 10, "\x01\x7f#\x02garbag");
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+
+  const ToolResult result = Cluedb({"lookup", path, "ABACI"});
+  EXPECT_EQ(result.status, 3);
+  const Lines said = SplitLines(result.output);
+  ASSERT_EQ(said.size(), 3u) << result.output;
+  EXPECT_EQ(said[0], "cluedb: The index of the clue database, \"" + folder + "/CLUES.NDX\", is damaged.");
+  EXPECT_EQ(said[1], "Rebuild it with: cluedb index \"" + path + "\"");
+  EXPECT_NE(said[2].find("not in index"), std::string::npos) << said[2];
+  ASSERT_EQ(Cluedb({"index", path}).status, 0);
+  EXPECT_EQ(Cluedb({"lookup", path, "CAT"}).status, 0);
+}
+
 #ifdef XBASE64_LONGFIX_LIBRARY
 TEST_F(CluedbTable, CheckndxAcceptsTheIndexBeforeAndAfterAdds) {
   if (!xbase::HasProgram("/usr/bin/checkndx")) GTEST_SKIP() << "xbase64's checkndx is not installed";
