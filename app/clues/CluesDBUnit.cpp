@@ -261,6 +261,9 @@ void TCluesDBForm::AddClue(const std::string& Clue) {
   AutoclueForm->UpdateClueBar();
   if (!done) return;
   if (result == TClueAddResult::Busy) XwdProcs->SoundMessage(kBusy);
+  if (result == TClueAddResult::ReadOnly)
+    XwdProcs->SoundMessage("The clue database \"" + QString::fromStdString(path_) +
+                           "\" is read-only: no clue can be added to it.");
   if (result == TClueAddResult::NoRoom)
     XwdProcs->SoundMessage("The clue database has no room for another clue of " + AnswerForDisplay(word) + ".");
 }

@@ -20,6 +20,9 @@ bool MeansDamage(int code, std::string_view text) {
   }
 }
 
+// The library's codes of a file that cannot be opened for writing.
+constexpr int kAccessDenied = 5, kWriteProtected = 19;
+
 constexpr std::uintmax_t kLeastIndexCache = 4096, kMostIndexCache = 64 << 20;
 
 bool IsMemoCode(int code) { return code >= 1003 && code <= 1019; }
@@ -90,6 +93,24 @@ std::string TDbfClueTable::Open(const std::string& path) {
       break;
     }
   }
+  table_.SetReadOnly(false);
+  try {
+    OpenFiles(dbf, ndx);
+  } catch (const std::exception& error) {
+    // A table that cannot be written where it lies (a read-only folder, disc or file system) is
+    // read: no program can write there, so a look-up never meets a change half made.
+    const int code = ErrorCodeIn(error.what());
+    if (code != kWriteProtected && code != kAccessDenied) throw;
+    table_.Close();
+    table_.SetReadOnly(true);
+    OpenFiles(dbf, ndx);
+  }
+  opening_ = nullptr;
+  ++openings_;
+  return {};
+}
+
+void TDbfClueTable::OpenFiles(const std::string& dbf, const std::string& ndx) {
   // Kept when the open fails, so that the failure names the file.
   opening_ = &tableFile_;
   table_.SetDbfFileName(dbf);
@@ -103,9 +124,6 @@ std::string TDbfClueTable::Open(const std::string& path) {
       static_cast<std::uint32_t>(std::clamp(unknown ? 0 : indexSize, kLeastIndexCache, kMostIndexCache));
   table_.SetIndexToLFN(ndx, 1);
   table_.SetHideDeletedRecs(true);
-  opening_ = nullptr;
-  ++openings_;
-  return {};
 }
 
 std::string TDbfClueTable::FailureMessage(const std::string& error) {

@@ -170,7 +170,8 @@ void Open(const std::string& fileName, bool noCache, bool soundex, std::uint8_t 
     }
     CheckStamp(*order, *table);
   }
-  if (corrected) CorrectNextFree(*order);
+  // A table open for reading leaves the file as it is: the header read is corrected in memory.
+  if (corrected && !IsReadOnlyOpen(*table)) CorrectNextFree(*order);
   if (!SeatOrder(std::move(order), slot, noCache)) throw OperationFailed{};
 }
 

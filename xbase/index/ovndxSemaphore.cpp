@@ -4,11 +4,13 @@
 #include "xbase/index/ovndxSemaphore.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "platform/os/ByteRangeLocks.h"
@@ -236,6 +238,15 @@ class TableLock {
   bool taken_ = false;
 };
 
+// A table open for reading whose semaphore file cannot be written, a read-only folder or file
+// system: no program writes there, so none can change the index while this one reads.
+bool OutsideTheProtocol(const WorkAreaRecord& table, const std::string& file) {
+  if (!IsReadOnlyOpen(table)) return false;
+  const std::filesystem::path path(file);
+  const std::filesystem::path target = FileFound(file) ? path : path.parent_path().empty() ? "." : path.parent_path();
+  return access(target.c_str(), W_OK) != 0 && (errno == EROFS || errno == EACCES || errno == EPERM);
+}
+
 bool ReportTableLockRefused(const std::string& file, std::uint8_t action) {
   ReportIndexError(1202, "Cannot lock database for: " + file + " Action=" + ActionName(action) +
                              " [Database Semaphore]");
@@ -431,6 +442,7 @@ bool Act(std::uint8_t action) {
     if (area.Semaphore != nullptr) return true;
     auto semaphore = std::make_unique<SemaphoreRecord>();
     SemaphoreFileName(semaphore->FileName);
+    if (OutsideTheProtocol(*table, semaphore->FileName)) return true;
     const TableLock tableLock(*table);
     if (!tableLock.Held()) return ReportTableLockRefused(semaphore->FileName, action);
     if (!Login(*semaphore)) return false;

@@ -15,11 +15,11 @@ namespace xbase {
 MemoFileIo::~MemoFileIo() { Close(); }
 
 std::uint16_t MemoFileIo::Open(const std::string& path, platform::os::ShareMode share,
-                               std::size_t headerBytes) {
+                               std::size_t headerBytes, platform::os::FileAccess access) {
   Close();
   exclusive_ = share == platform::os::ShareMode::kExclusive;
   keepSize_ = sizeKnown_ = false;
-  std::uint16_t code = file_.Open(path, platform::os::FileAccess::kReadWrite, share);
+  std::uint16_t code = file_.Open(path, access, share);
   std::uint64_t size = 0;
   if (code == 0) code = file_.Size(size);
   if (code != 0) {
@@ -28,7 +28,8 @@ std::uint16_t MemoFileIo::Open(const std::string& path, platform::os::ShareMode 
   }
   if (exclusive_) size_ = size;
   // Only bytes the file has: a store into the mapping past its end would not reach it.
-  const std::size_t mapped = static_cast<std::size_t>(std::min<std::uint64_t>(headerBytes, size));
+  const std::size_t mapped =
+      access == platform::os::FileAccess::kRead ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(headerBytes, size));
   if (mapped > 0) {
     void* header = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_SHARED, file_.Descriptor(), 0);
     if (header != MAP_FAILED) {

@@ -33,8 +33,10 @@ class MemoFileIo {
   MemoFileIo& operator=(const MemoFileIo&) = delete;
 
   // Opens the file; its first headerBytes bytes (those of them that the file has) are the
-  // header, read and written through the mapping.
-  std::uint16_t Open(const std::string& path, platform::os::ShareMode share, std::size_t headerBytes = 0);
+  // header, read and written through the mapping. A file opened for reading only is read
+  // directly, without one.
+  std::uint16_t Open(const std::string& path, platform::os::ShareMode share, std::size_t headerBytes = 0,
+                     platform::os::FileAccess access = platform::os::FileAccess::kReadWrite);
   std::uint16_t Close();
   bool IsOpen() const { return file_.IsOpen(); }
   bool Exclusive() const { return exclusive_; }

@@ -19,6 +19,7 @@
 #include "clues/ClueFixture.h"
 #include "platform/gui/SettingsStore.h"
 #include "tests/app/clues/FakeClueTable.h"
+#include "tests/xbase/ReadOnlyFolder.h"
 #include "tests/xbase/multiprocess/PeerProcess.h"
 #include "tools/cluedb/SampleClues.h"
 
@@ -461,6 +462,27 @@ TEST_F(CluesDBTable, DamagedIndexIsSaidWithWhatToDo) {
   EXPECT_TRUE(CluesDBForm->Visible());
   EXPECT_EQ(Listed().size(), 14);
   EXPECT_EQ(dialogs.Log().size(), 1u);
+}
+
+// A clue database where nothing can be written (a disc, a read-only share) is looked up; Add
+// says that it is read-only.
+TEST_F(CluesDBTable, AReadOnlyClueDatabaseIsLookedUpAndAddSaysSo) {
+  const xbase::ReadOnlyFolder readOnly(folder);
+  if (!readOnly.Made()) GTEST_SKIP() << readOnly.Why();
+  OpenPuzzleAndWindow();
+  ASSERT_TRUE(CluesDBForm->Visible());
+  EXPECT_EQ(Listed().size(), 14);
+  EXPECT_TRUE(dialogs.Log().empty());
+  EXPECT_TRUE(AutoclueForm->AddBtn->isEnabled());
+
+  AutoclueForm->DefEdit->setText("Whiskered pet");
+  dialogs.ExpectMessage(mrOk);
+  AutoclueForm->AddBtnClick();
+  ASSERT_EQ(dialogs.Log().size(), 1u);
+  EXPECT_EQ(dialogs.Log()[0].Text,
+            QString::fromStdString("The clue database \"" + folder + "/CLUES.DBF\" is read-only: no clue can be added to it."));
+  EXPECT_EQ(Listed().size(), 14);
+  EXPECT_TRUE(CluesDBForm->Visible());
 }
 
 TEST_F(CluesDBTable, MissingIndexIsSaidOnceAndNothingIsCreated) {

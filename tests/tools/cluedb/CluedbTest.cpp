@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "tests/xbase/ExternalTool.h"
+#include "tests/xbase/ReadOnlyFolder.h"
 #include "tests/xbase/TempFolder.h"
 #include "tests/xbase/multiprocess/PeerProcess.h"
 
@@ -365,6 +366,35 @@ TEST_F(CluedbTable, ARecordWhoseKeyTheIndexLacksIsSaidAsADamagedIndex) {
   EXPECT_NE(said[2].find("not in index"), std::string::npos) << said[2];
   ASSERT_EQ(Cluedb({"index", path}).status, 0);
   EXPECT_EQ(Cluedb({"lookup", path, "CAT"}).status, 0);
+}
+
+// A clue database where nothing can be written (a disc, a read-only share) is looked up; an add
+// says that it is read-only, and nothing is written there.
+TEST_F(CluedbTable, AReadOnlyClueDatabaseIsLookedUpAndRefusesAdds) {
+  const std::string folder = At("disc");
+  ASSERT_EQ(Cluedb({"sample", folder}).status, 0);
+  const std::string table = folder + "/CLUES.DBF";
+  const Lines files{"CLUES.DBF", "CLUES.NDX", "CLUES.DBT"};
+  std::map<std::string, std::string> before;
+  for (const std::string& file : files) before[file] = Contents(folder + "/" + file);
+  const xbase::ReadOnlyFolder readOnly(folder);
+  if (!readOnly.Made()) GTEST_SKIP() << readOnly.Why();
+
+  const ToolResult cat = Cluedb({"lookup", table, "CAT"});
+  EXPECT_EQ(cat.status, 0) << cat.output;
+  const Lines clues = SplitLines(cat.output);
+  ASSERT_EQ(clues.size(), 14u) << cat.output;
+  EXPECT_EQ(clues.front(), "Feline friend");
+  EXPECT_EQ(clues.back(), "Note: Not \"Tom or tabby\" twice in one puzzle.");
+  const ToolResult miss = Cluedb({"lookup", table, "CAU"});
+  EXPECT_EQ(miss.status, 1) << miss.output;
+  EXPECT_EQ(SplitLines(miss.output).front(), "No Definitions!");
+
+  const ToolResult add = Cluedb({"add", table, "CAT", "Whiskered pet"});
+  EXPECT_EQ(add.status, 1);
+  EXPECT_EQ(add.output, "cluedb: the clue database \"" + table + "\" is read-only: no clue can be added to it\n");
+  for (const std::string& file : files) EXPECT_EQ(Contents(folder + "/" + file), before[file]) << file;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 3) << "a file was left there";
 }
 
 #ifdef XBASE64_LONGFIX_LIBRARY
