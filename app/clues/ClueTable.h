@@ -19,8 +19,11 @@ class TClueTable {
   virtual ~TClueTable() = default;
 
   // Opens the table at path with its index, shared with other programs: "" when it is open,
-  // else the one message that says why not (UTF-8, as the path). Nothing is created.
+  // else the one message that says why not (UTF-8, as the path). Nothing is created. A table
+  // that cannot be written where it lies is opened for reading only.
   virtual std::string Open(const std::string& path) = 0;
+  // Opened for reading only: nothing can be written.
+  virtual bool ReadOnly() { return false; }
   virtual void Close() = 0;
   // The opens that succeeded so far: the fields may differ after each.
   virtual std::uint64_t Openings() { return 1; }

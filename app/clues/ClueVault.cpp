@@ -276,6 +276,7 @@ TClueAddResult TClueVault::AddClue(const std::string& clue) {
 TClueAddResult TClueVault::AddTo(const std::string& word, const std::string& clue) {
   if (!IsCompleteWord(word)) return TClueAddResult::NoRoom;
   if (xbase::AllTrim(clue).empty()) return TClueAddResult::Blank;
+  if (table_.ReadOnly()) return TClueAddResult::ReadOnly;
   const ClueFields fields = FindClueFields();
   if (fields.Written.empty() || word.size() > static_cast<std::size_t>(fields.EntryLength))
     return TClueAddResult::NoRoom;

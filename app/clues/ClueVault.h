@@ -41,6 +41,7 @@ enum class TClueAddResult {
   Blank,      // nothing but blanks
   NoRoom,     // no word to add to, no clue field, or a key longer than ENTRY
   Busy,       // a lock was not granted within the wait
+  ReadOnly,   // the table is open for reading only
 };
 
 class TClueVault {

@@ -53,6 +53,10 @@ TCluesDBForm::TCluesDBForm()
   NoFindLbl->setStyleSheet("QLabel { color: " + ToQColor(clRed).name() + "; }");
   NoFindLbl->hide();
   ClueList->viewport()->installEventFilter(this);
+  // Clues and notes are read whole: a long one wraps onto more lines at the window's width.
+  ClueList->setWordWrap(true);
+  ClueList->setResizeMode(QListView::Adjust);
+  ClueList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -257,6 +261,9 @@ void TCluesDBForm::AddClue(const std::string& Clue) {
   AutoclueForm->UpdateClueBar();
   if (!done) return;
   if (result == TClueAddResult::Busy) XwdProcs->SoundMessage(kBusy);
+  if (result == TClueAddResult::ReadOnly)
+    XwdProcs->SoundMessage("The clue database \"" + QString::fromStdString(path_) +
+                           "\" is read-only: no clue can be added to it.");
   if (result == TClueAddResult::NoRoom)
     XwdProcs->SoundMessage("The clue database has no room for another clue of " + AnswerForDisplay(word) + ".");
 }

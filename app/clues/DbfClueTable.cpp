@@ -10,13 +10,18 @@
 
 namespace {
 
-// Library codes that say a file does not hold what its format needs.
-bool MeansDamage(int code) {
+// Library errors that say a file does not hold what its format needs; a record whose key its
+// index lacks is the index's damage.
+bool MeansDamage(int code, std::string_view text) {
   switch (code) {
     case 100: case 210: case 211: case 213: case 222: case 223: case 254: case 1003: return true;
+    case 212: return text.find("not in index") != text.npos;
     default: return false;
   }
 }
+
+// The library's codes of a file that cannot be opened for writing.
+constexpr int kAccessDenied = 5, kWriteProtected = 19;
 
 constexpr std::uintmax_t kLeastIndexCache = 4096, kMostIndexCache = 64 << 20;
 
@@ -91,6 +96,24 @@ std::string TDbfClueTable::Open(const std::string& path) {
       break;
     }
   }
+  table_.SetReadOnly(false);
+  try {
+    OpenFiles(dbf, ndx);
+  } catch (const std::exception& error) {
+    // A table that cannot be written where it lies (a read-only folder, disc or file system) is
+    // read: no program can write there, so a look-up never meets a change half made.
+    const int code = ErrorCodeIn(error.what());
+    if (code != kWriteProtected && code != kAccessDenied) throw;
+    table_.Close();
+    table_.SetReadOnly(true);
+    OpenFiles(dbf, ndx);
+  }
+  opening_ = nullptr;
+  ++openings_;
+  return {};
+}
+
+void TDbfClueTable::OpenFiles(const std::string& dbf, const std::string& ndx) {
   // Kept when the open fails, so that the failure names the file.
   opening_ = &tableFile_;
   table_.SetDbfFileName(dbf);
@@ -104,9 +127,6 @@ std::string TDbfClueTable::Open(const std::string& path) {
       static_cast<std::uint32_t>(std::clamp(unknown ? 0 : indexSize, kLeastIndexCache, kMostIndexCache));
   table_.SetIndexToLFN(ndx, 1);
   table_.SetHideDeletedRecs(true);
-  opening_ = nullptr;
-  ++openings_;
-  return {};
 }
 
 bool TDbfClueTable::MeansBusy(const std::string& error) { return ErrorCodeIn(error) == 1202; }
@@ -133,7 +153,7 @@ std::string TDbfClueTable::FailureMessage(const std::string& error) {
   std::string what;
   if (MeansHeldElsewhere(code))
     what = "The clue database " + quoted + " cannot be used now: another program has the clue database open.";
-  else if (!MeansDamage(code))
+  else if (!MeansDamage(code, error))
     what = "The clue database could not use " + quoted + ".";
   else if (file == &indexFile_)
     what = "The index of the clue database, " + quoted + ", is damaged.\nRebuild it with: " + rebuild;

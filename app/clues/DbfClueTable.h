@@ -20,6 +20,7 @@ class TDbfClueTable : public TClueTable {
   std::string Open(const std::string& path) override;
   void Close() override;
   std::uint64_t Openings() override { return openings_; }
+  bool ReadOnly() override { return table_.ReadOnly(); }
   // Names the file that the error names (else the one being opened, else the table) and says
   // what to do when a damaged file is the cause: cluedb index rebuilds an index.
   std::string FailureMessage(const std::string& error) override;
@@ -65,6 +66,9 @@ class TDbfClueTable : public TClueTable {
   void UnLock() override { table_.UnLock(); }
 
  private:
+  // Opens the table and its index as the component is set up.
+  void OpenFiles(const std::string& dbf, const std::string& ndx);
+
   xbase::TOvDbf& table_;
   // The files of the table last opened (Memo empty without one), and the one being opened.
   std::string tableFile_, indexFile_, memoFile_;

@@ -131,6 +131,12 @@ void TXwdGridForm::SetGridBounds(int left, int top, ScreenFit fit) {
   ownSize_ = size();
 }
 
+QRect TXwdGridForm::FittedBounds(const QRect& wanted, ScreenFit fit, int titleHeight) const {
+  const QRect fitted = TForm::FittedBounds(wanted, fit, titleHeight);
+  if (fitted == wanted || XwdMainForm == nullptr || !XwdMainForm->Visible()) return fitted;
+  return KeepClearOf(fitted, XwdMainForm->CommandBounds(), MetricsScreen());
+}
+
 void TXwdGridForm::FormResize() {
   // The snap below resizes the window once more; that resize must not snap again, or a grid
   // of fewer than 10 squares would widen its squares on every round.

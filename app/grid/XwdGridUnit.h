@@ -75,6 +75,9 @@ class TXwdGridForm : public platform::gui::TForm {
   void FormPaint() override;
   void FormResize() override;
   void FormCloseQuery(bool& CanClose) override;
+  // A grid moved to fit the screen moves on sideways, when it can, to leave the main window's
+  // menus and tool buttons in sight.
+  QRect FittedBounds(const QRect& wanted, platform::gui::ScreenFit fit, int titleHeight) const override;
 
   void showEvent(QShowEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

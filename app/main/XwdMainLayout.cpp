@@ -25,6 +25,11 @@ void TXwdMainForm::RestoreMainBounds() {
                        {GetSystemMetrics(SM_CXSCREEN) - least.width() - 4, 2, least.width(), least.height()});
 }
 
+QRect TXwdMainForm::CommandBounds() const {
+  const int toolsBottom = ToolPanel->mapToGlobal(QPoint(0, ToolPanel->height() - 1)).y();
+  return QRect(QPoint(Left(), Top()), QPoint(Left() + Width() - 1, toolsBottom));
+}
+
 void TXwdMainForm::FormFramed() {
   // The windows placed before the frame was known are placed again: the default places depend
   // on the main window's outer size.

@@ -34,6 +34,9 @@ class TXwdMainForm : public platform::gui::TForm {
   QLabel* Byline;
   QPushButton* UpdateBtn;
 
+  // The screen area of the window's title bar, menus and tool buttons, frame included.
+  QRect CommandBounds() const;
+
   // Menu items.
   QAction* Solve1;
   QAction* ConstructOpen1;

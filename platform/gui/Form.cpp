@@ -158,7 +158,11 @@ void TForm::ApplyBounds(const QRect& wanted, ScreenFit fit) {
   const QMargins frame = FrameMargins();
   // Until the frame is known the title bar is as high as the system says captions are.
   const int title = FrameKnown() ? frame.top() : GetSystemMetrics(SM_CYCAPTION);
-  setGeometry(FitToScreen(wanted, MetricsScreen(), title, fit).marginsRemoved(frame));
+  setGeometry(FittedBounds(wanted, fit, title).marginsRemoved(frame));
+}
+
+QRect TForm::FittedBounds(const QRect& wanted, ScreenFit fit, int titleHeight) const {
+  return FitToScreen(wanted, MetricsScreen(), titleHeight, fit);
 }
 
 void TForm::FormFramed() {

@@ -99,6 +99,9 @@ class TForm : public QWidget {
   // Runs when the window manager has framed the window, or changed its frame, after its bounds
   // were set; the default sets those bounds again with the frame now known.
   virtual void FormFramed();
+  // Where outer bounds asked for lie, kept to the screen as fit says; titleHeight is the height
+  // of the frame above the client area.
+  virtual QRect FittedBounds(const QRect& wanted, ScreenFit fit, int titleHeight) const;
 
   bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;

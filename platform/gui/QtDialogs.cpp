@@ -69,16 +69,27 @@ constexpr std::array<ButtonMapping, 4> kButtons{{
     {mbCancel, QMessageBox::Cancel, mrCancel},
 }};
 
-bool Confirm(QWidget* parent, const QString& text) {
+// A window the program shows over its work comes above every window of the program, its
+// stay-on-top windows (Autoclue, the clue database) too, so that none hides its buttons.
+void KeepAboveOwnWindows(QWidget& window) { window.setWindowFlag(Qt::WindowStaysOnTopHint); }
+
+QMessageBox::StandardButton ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) {
   const KeyboardReturn keyboard;
-  return QMessageBox::warning(parent, QGuiApplication::applicationDisplayName(), text,
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+  QMessageBox box(icon, QGuiApplication::applicationDisplayName(), text, buttons, parent);
+  if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
+  KeepAboveOwnWindows(box);
+  box.exec();
+  return box.standardButton(box.clickedButton());
 }
 
-void Refuse(QWidget* parent, const QString& text) {
-  const KeyboardReturn keyboard;
-  QMessageBox::warning(parent, QGuiApplication::applicationDisplayName(), text);
+bool Confirm(QWidget* parent, const QString& text) {
+  return ShowBox(parent, QMessageBox::Warning, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+         QMessageBox::Yes;
 }
+
+void Refuse(QWidget* parent, const QString& text) { ShowBox(parent, QMessageBox::Warning, text, QMessageBox::Ok); }
 
 std::optional<FileDialogResult> RunFileDialog(const FileDialogRequest& request,
                                               QFileDialog::AcceptMode mode) {
@@ -86,6 +97,7 @@ std::optional<FileDialogResult> RunFileDialog(const FileDialogRequest& request,
   const bool saving = mode == QFileDialog::AcceptSave;
   const QString folder = request.InitialDir.isEmpty() ? QDir::currentPath() : request.InitialDir;
   QFileDialog dialog(ParentWindow(), request.Title, folder);
+  KeepAboveOwnWindows(dialog);
   dialog.setAcceptMode(mode);
   dialog.setFileMode(!saving && (request.Options & ofFileMustExist) ? QFileDialog::ExistingFile
                                                                      : QFileDialog::AnyFile);
@@ -133,15 +145,12 @@ QPixmap Swatch(TColor color) {
 }  // namespace
 
 int QtDialogs::MessageDlg(const QString& text, MsgDlgType type, unsigned buttons) {
-  const KeyboardReturn keyboard;
   QMessageBox::StandardButtons qtButtons;
   for (const ButtonMapping& mapping : kButtons)
     if (buttons & mapping.button) qtButtons |= mapping.qt;
   if (!qtButtons) qtButtons = QMessageBox::Ok;
 
-  QMessageBox box(IconFor(type), QGuiApplication::applicationDisplayName(), text, qtButtons, ParentWindow());
-  box.exec();
-  const QMessageBox::StandardButton pressed = box.standardButton(box.clickedButton());
+  const QMessageBox::StandardButton pressed = ShowBox(ParentWindow(), IconFor(type), text, qtButtons);
   for (const ButtonMapping& mapping : kButtons)
     if (pressed == mapping.qt) return mapping.result;
   return mrCancel;
@@ -163,6 +172,7 @@ bool QtDialogs::PrinterSetup() {
 std::optional<FontChoice> QtDialogs::ChooseFont(const FontChoice& initial) {
   const KeyboardReturn keyboard;
   QDialog dialog(ParentWindow());
+  KeepAboveOwnWindows(dialog);
   dialog.setWindowTitle(QObject::tr("Font"));
 
   // The dialog lists only the faces installed: it starts on the face that the name stands for.

@@ -25,6 +25,15 @@ QRect FitToScreen(const QRect& outer, const QRect& screen, int titleHeight, Scre
   return fitted;
 }
 
+QRect KeepClearOf(const QRect& outer, const QRect& clear, const QRect& screen) {
+  if (!outer.intersects(clear)) return outer;
+  const QRect left = outer.translated(clear.left() - 1 - outer.right(), 0);
+  const QRect right = outer.translated(clear.right() + 1 - outer.left(), 0);
+  const bool leftFits = screen.contains(left), rightFits = screen.contains(right);
+  if (leftFits && (!rightFits || outer.left() - left.left() <= right.left() - outer.left())) return left;
+  return rightFits ? right : outer;
+}
+
 QRect MetricsScreen() { return {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 
 }  // namespace platform::gui

@@ -18,6 +18,10 @@ enum class ScreenFit {
 // height of the frame above the client area.
 QRect FitToScreen(const QRect& outer, const QRect& screen, int titleHeight, ScreenFit fit);
 
+// The bounds moved sideways, to the nearer side, until they no longer cover clear, when they
+// still lie wholly on the screen there; else as they were.
+QRect KeepClearOf(const QRect& outer, const QRect& clear, const QRect& screen);
+
 // The screen of the system metrics: origin, SM_CXSCREEN by SM_CYSCREEN.
 QRect MetricsScreen();
 

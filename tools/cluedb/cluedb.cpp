@@ -7,10 +7,12 @@
 //                                      "Note: <text>" (exit 1: "No Definitions!" and the
 //                                      entry that follows the word, if any)
 //   cluedb add <table> <word> <clue>   adds the clue (exit 1: nothing added, a duplicate, a
-//                                      blank clue or no room)
+//                                      blank clue, no room or a read-only table)
 //
-// Exit status 2: the table is busy (another program holds it past the time-outs). Exit status 3: a table error (which file, what to do, the library's text) or a wrong command
-// line.
+// A table that cannot be written where it lies is opened for reading only.
+//
+// Exit status 2: the table is busy (another program holds it past the time-outs). Exit status
+// 3: a table error (which file, what to do, the library's text) or a wrong command line.
 
 #include <cstdio>
 #include <exception>
@@ -108,13 +110,16 @@ int Lookup(TClueVault& vault, const std::string& word) {
   return kNothing;
 }
 
-int Add(TClueVault& vault, const std::string& word, const std::string& clue) {
+int Add(TClueVault& vault, const std::string& table, const std::string& word, const std::string& clue) {
   vault.LookupEntry(platform::os::Utf8ToAnsi(word));
   switch (vault.AddClue(platform::os::Utf8ToAnsi(clue))) {
     case TClueAddResult::Added: return kDone;
     case TClueAddResult::Busy:
       std::fputs("cluedb: the clue database is busy: another program holds a lock on it\n", stderr);
       return kBusy;
+    case TClueAddResult::ReadOnly:
+      std::fprintf(stderr, "cluedb: the clue database \"%s\" is read-only: no clue can be added to it\n", table.c_str());
+      return kNothing;
     default: return kNothing;
   }
 }
@@ -129,7 +134,7 @@ int Run(const std::vector<std::string>& args) {
   if (command == "lookup" && args.size() == 3)
     return WithClueTable(args[1], [&](TClueVault& vault) { return Lookup(vault, args[2]); });
   if (command == "add" && args.size() == 4)
-    return WithClueTable(args[1], [&](TClueVault& vault) { return Add(vault, args[2], args[3]); });
+    return WithClueTable(args[1], [&](TClueVault& vault) { return Add(vault, args[1], args[2], args[3]); });
   std::fputs(kUsage, stderr);
   return kFailed;
 }

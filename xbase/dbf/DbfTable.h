@@ -100,5 +100,7 @@ struct DbfTable {
 
 // The table is open shared (deny none); any other sharing is exclusive.
 inline bool IsSharedOpen(const DbfTable& area) { return (area.OpenMode & 0x70) == 0x40; }
+// The table is open for reading only: its index and memo files are too.
+inline bool IsReadOnlyOpen(const DbfTable& area) { return (area.OpenMode & 0x07) == 0; }
 
 }  // namespace xbase

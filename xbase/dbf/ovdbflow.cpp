@@ -246,7 +246,7 @@ void OpenDbf(DbfTable& area) {
   AreaCloser closeOnFailure(area);
   AbandonOpen(area);
   area.FileName = ResolvedFileName(DefaultExtension(area.FileName, "DBF"));
-  const auto access = (area.OpenMode & 0x07) == 0 ? FileAccess::kRead : FileAccess::kReadWrite;
+  const auto access = IsReadOnlyOpen(area) ? FileAccess::kRead : FileAccess::kReadWrite;
   const auto share = IsSharedOpen(area) ? ShareMode::kShared : ShareMode::kExclusive;
   std::uint16_t code = area.DataFile.Open(area.FileName, access, share);
   std::uint64_t fileSize = 0;

@@ -178,6 +178,11 @@ void Open(const std::string& fileName, bool noCache, bool soundex, std::uint8_t 
     }
   }
   if (mend) {
+    // A table open for reading cannot be mended here, and nobody writes it: one that lacks keys
+    // is refused.
+    if (IsReadOnlyOpen(*table))
+      Fail(222, "Index file " + order->FileName + " lacks keys of the table, which cannot be written here; rebuild it" +
+                    kOpenTag);
     const dbf4::IndexBracket writing(dbf4::IndexBracket::Lock, true);
     if (!writing.Held()) throw OperationFailed{};
     ReadHeaderAgain(*order);
@@ -187,10 +192,11 @@ void Open(const std::string& fileName, bool noCache, bool soundex, std::uint8_t 
       MendOrder(*order, slot);
     }
   }
-  // A file that cannot be seated (a node that is garbage) is left as it was found.
+  // A file that cannot be seated (a node that is garbage) is left as it was found; a table open
+  // for reading leaves the file as it is, the header read corrected in memory.
   OrderDescriptor& seated = *order;
   if (!SeatOrder(std::move(order), slot, noCache)) throw OperationFailed{};
-  if (corrected) CorrectNextFree(seated);
+  if (corrected && !IsReadOnlyOpen(*table)) CorrectNextFree(seated);
 }
 
 bool AnyOrderOpen() {

@@ -100,8 +100,10 @@ char KeyTypeOf(const IndexHeader& header) {
 std::unique_ptr<OrderDescriptor> ReadOrderFile(const std::string& name) {
   auto order = std::make_unique<OrderDescriptor>();
   order->FileName = ResolvedFileName(name);
-  if (const std::uint16_t code = order->IndexFile.Open(order->FileName, platform::os::FileAccess::kReadWrite,
-                                                       platform::os::ShareMode::kShared))
+  const WorkAreaRecord* table = CurrentTable();
+  const auto access = table != nullptr && IsReadOnlyOpen(*table) ? platform::os::FileAccess::kRead
+                                                                  : platform::os::FileAccess::kReadWrite;
+  if (const std::uint16_t code = order->IndexFile.Open(order->FileName, access, platform::os::ShareMode::kShared))
     Fail(code, OpenTag(name));
   std::uint64_t size = 0;
   if (const std::uint16_t code = order->IndexFile.Size(size)) Fail(code, OpenTag(name));
@@ -120,7 +122,6 @@ std::unique_ptr<OrderDescriptor> ReadOrderFile(const std::string& name) {
   order->Comparator = order->CharacterKey ? CompareCharKey : CompareNumericKey;
   const auto* text = reinterpret_cast<const char*>(block.data() + KeyTextOffset);
   order->KeyText.assign(text, strnlen(text, MaxKeyTextLength));
-  const WorkAreaRecord* table = CurrentTable();
   if (table != nullptr && table->OemTranslate) order->KeyText = platform::os::OemToAnsi(order->KeyText);
   return order;
 }

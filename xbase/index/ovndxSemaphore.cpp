@@ -4,12 +4,14 @@
 #include "xbase/index/ovndxSemaphore.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <thread>
 
 #include "platform/os/ByteRangeLocks.h"
@@ -304,6 +306,15 @@ class TableLock {
   bool taken_ = false;
 };
 
+// A table open for reading whose semaphore file cannot be written, a read-only folder or file
+// system: no program writes there, so none can change the index while this one reads.
+bool OutsideTheProtocol(const WorkAreaRecord& table, const std::string& file) {
+  if (!IsReadOnlyOpen(table)) return false;
+  const std::filesystem::path path(file);
+  const std::filesystem::path target = FileFound(file) ? path : path.parent_path().empty() ? "." : path.parent_path();
+  return access(target.c_str(), W_OK) != 0 && (errno == EROFS || errno == EACCES || errno == EPERM);
+}
+
 bool ReportTableLockRefused(const std::string& file, std::uint8_t action) {
   ReportIndexError(1202, kBusy + std::string("\r\nCannot lock database for: ") + file +
                              " Action=" + ActionName(action) + " [Database Semaphore]");
@@ -562,6 +573,7 @@ bool Act(std::uint8_t action) {
     if (area.Semaphore != nullptr) return true;
     auto semaphore = std::make_unique<SemaphoreRecord>();
     SemaphoreFileName(semaphore->FileName);
+    if (OutsideTheProtocol(*table, semaphore->FileName)) return true;
     const TableLock tableLock(*table);
     if (!tableLock.Held()) return ReportTableLockRefused(semaphore->FileName, action);
     if (!Login(*semaphore)) return false;

@@ -15,11 +15,11 @@ namespace xbase {
 MemoFileIo::~MemoFileIo() { Close(); }
 
 std::uint16_t MemoFileIo::Open(const std::string& path, platform::os::ShareMode share,
-                               std::size_t headerBytes) {
+                               std::size_t headerBytes, platform::os::FileAccess access) {
   Close();
   exclusive_ = share == platform::os::ShareMode::kExclusive;
   keepSize_ = sizeKnown_ = false;
-  std::uint16_t code = file_.Open(path, platform::os::FileAccess::kReadWrite, share);
+  std::uint16_t code = file_.Open(path, access, share);
   std::uint64_t size = 0;
   if (code == 0) code = file_.Size(size);
   if (code != 0) {

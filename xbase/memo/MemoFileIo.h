@@ -33,8 +33,9 @@ class MemoFileIo {
   MemoFileIo& operator=(const MemoFileIo&) = delete;
 
   // Opens the file; its first headerBytes bytes (those of them that the file has) are the
-  // header, read through the mapping.
-  std::uint16_t Open(const std::string& path, platform::os::ShareMode share, std::size_t headerBytes = 0);
+  // header, read through the mapping (opened for reading only with kRead).
+  std::uint16_t Open(const std::string& path, platform::os::ShareMode share, std::size_t headerBytes = 0,
+                     platform::os::FileAccess access = platform::os::FileAccess::kReadWrite);
   std::uint16_t Close();
   bool IsOpen() const { return file_.IsOpen(); }
   bool Exclusive() const { return exclusive_; }

@@ -51,7 +51,8 @@ std::uint16_t ReopenMemoFile(const WorkAreaRecord& area, MemoDescriptor& memo) {
   const bool shared = (mode & 0x70) == 0x40;
   return memo.MemoFile.Open(memo.MemoFileName,
                             shared ? platform::os::ShareMode::kShared : platform::os::ShareMode::kExclusive,
-                            HeaderBytes(memo));
+                            HeaderBytes(memo),
+                            IsReadOnlyOpen(area) ? platform::os::FileAccess::kRead : platform::os::FileAccess::kReadWrite);
 }
 
 std::optional<MemoArea> CurrentMemoArea(std::string_view routine) {

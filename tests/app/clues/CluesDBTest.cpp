@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFontMetrics>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -17,6 +19,7 @@
 #include "clues/ClueFixture.h"
 #include "platform/gui/SettingsStore.h"
 #include "tests/app/clues/FakeClueTable.h"
+#include "tests/xbase/ReadOnlyFolder.h"
 #include "tests/xbase/multiprocess/PeerProcess.h"
 #include "tools/cluedb/SampleClues.h"
 
@@ -158,6 +161,31 @@ TEST_F(CluesDB, NotesAreShownApartAndNeverTaken) {
   CluesDBForm->ClueList->setCurrentRow(1);
   CluesDBForm->ClueListMouseUp();
   EXPECT_EQ(AutoclueForm->DefEdit->text(), QString::fromStdString(before));
+}
+
+// Long clues and notes are read whole in the window as it opens: each wraps onto more lines at
+// the list's width, with no scroll bar across.
+TEST_F(CluesDB, LongCluesAndNotesWrapAtTheWindowsWidth) {
+  table.records[3].Values["CLUE2"] = "A clue that runs on well past the width of its window";
+  table.records[3].Values["NOTE"] = "Watch the crossing letters: the second and the fourth are shared with two Downs";
+  OpenWindow();
+  CluesDBForm->LookupEntry("RAPT");
+  QListWidget* list = CluesDBForm->ClueList;
+  ASSERT_EQ(list->count(), 3);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+  const int width = list->viewport()->width();
+  for (int row = 0; row < list->count(); ++row) {
+    const QListWidgetItem* item = list->item(row);
+    SCOPED_TRACE(item->text().toStdString());
+    const QRect shown = list->visualItemRect(item);
+    EXPECT_LE(shown.right(), width);
+    const QFont font = item->data(Qt::FontRole).isValid() ? item->font() : list->font();
+    const QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, shown.width(), 10000), Qt::TextWordWrap, item->text());
+    EXPECT_GE(shown.height(), needed.height());
+  }
+  EXPECT_GT(list->visualItemRect(list->item(2)).height(), list->visualItemRect(list->item(0)).height())
+      << "the note is on one line";
 }
 
 TEST_F(CluesDB, AnswersWithEmptyOrPlaceholderSquaresAreNeitherLookedUpNorAdded) {
@@ -434,6 +462,27 @@ TEST_F(CluesDBTable, DamagedIndexIsSaidWithWhatToDo) {
   EXPECT_TRUE(CluesDBForm->Visible());
   EXPECT_EQ(Listed().size(), 14);
   EXPECT_EQ(dialogs.Log().size(), 1u);
+}
+
+// A clue database where nothing can be written (a disc, a read-only share) is looked up; Add
+// says that it is read-only.
+TEST_F(CluesDBTable, AReadOnlyClueDatabaseIsLookedUpAndAddSaysSo) {
+  const xbase::ReadOnlyFolder readOnly(folder);
+  if (!readOnly.Made()) GTEST_SKIP() << readOnly.Why();
+  OpenPuzzleAndWindow();
+  ASSERT_TRUE(CluesDBForm->Visible());
+  EXPECT_EQ(Listed().size(), 14);
+  EXPECT_TRUE(dialogs.Log().empty());
+  EXPECT_TRUE(AutoclueForm->AddBtn->isEnabled());
+
+  AutoclueForm->DefEdit->setText("Whiskered pet");
+  dialogs.ExpectMessage(mrOk);
+  AutoclueForm->AddBtnClick();
+  ASSERT_EQ(dialogs.Log().size(), 1u);
+  EXPECT_EQ(dialogs.Log()[0].Text,
+            QString::fromStdString("The clue database \"" + folder + "/CLUES.DBF\" is read-only: no clue can be added to it."));
+  EXPECT_EQ(Listed().size(), 14);
+  EXPECT_TRUE(CluesDBForm->Visible());
 }
 
 TEST_F(CluesDBTable, MissingIndexIsSaidOnceAndNothingIsCreated) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -233,6 +234,34 @@ TEST_F(DesktopTest, ACompanionProgramWithALateWindowIsFoundAgain) {
   EXPECT_EQ(Contents(starts), "started\n") << "started more than once";
 }
 
+// A box the program shows comes above its stay-on-top windows, whichever window it belongs to:
+// here the main window's question, with Autoclue put over the main window.
+TEST_F(DesktopTest, ABoxComesAboveTheStayOnTopWindows) {
+  Settings("ScreenBoundsAutoclue=\"700,60,580,0\"\n");
+  Start({Puzzle(), "-C"});
+  ASSERT_TRUE(FramedPlace(kMainTitle));
+  // The main window's Autoclue button, the last of its tool buttons.
+  ASSERT_TRUE(session_->Click(kMainTitle, 165, 31));
+  ASSERT_TRUE(FramedPlace("Autoclue"));
+  ASSERT_TRUE(session_->TypeKeys(kMainTitle, "alt+o r"));  // Revert to Saved asks first
+  std::vector<std::string> stacked;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        stacked = session_->StackedTitles();
+        return std::count(stacked.begin(), stacked.end(), kMainTitle) == 2;
+      },
+      kPatience))
+      << "no box";
+  // The box is the upper of the two windows of the program's name: the main window is no
+  // stay-on-top window.
+  const auto box = std::find(stacked.rbegin(), stacked.rend(), kMainTitle);
+  const auto autoclue = std::find(stacked.rbegin(), stacked.rend(), "Autoclue");
+  std::string order;
+  for (const std::string& title : stacked) order += " \"" + title + "\"";
+  EXPECT_LT(box, autoclue) << "the box lies under Autoclue; from the lowest:" << order;
+  ASSERT_TRUE(session_->TypeKeys("Escape"));
+}
+
 // The places the program chooses itself lie wholly on the screen, frame included.
 class LargeScreenTest : public DesktopTest {
  protected:
@@ -263,19 +292,37 @@ TEST_F(LargeScreenTest, TheClockLiesWhollyOnTheScreen) {
 }
 
 // A place kept for a smaller grid would put a 23 by 23 grid past the bottom of the screen: the
-// window moves up until it fits, also on Auto Arrange.
+// window moves up until it fits, also on Auto Arrange. (Left of the main window, it stays there.)
 TEST_F(LargeScreenTest, AGridThatWouldLeaveTheScreenMovesUpUntilItFits) {
-  Settings("ScreenBoundsGrid=\"476,172,0,0\"\n", "ScreenSquare=40\n");
+  Settings("ScreenBoundsGrid=\"300,172,0,0\"\n", "ScreenSquare=40\n");
   Start({Puzzle(23)});
   const auto fits = [](const Place& p) { return p.y + p.height <= 1000 && p.x + p.width <= 1600 && p.height > 900; };
   auto grid = PlaceWhen("P", fits);
   ASSERT_TRUE(grid && fits(*grid)) << Describe(grid);
-  EXPECT_EQ(grid->x, 476) << Describe(grid);
+  EXPECT_EQ(grid->x, 300) << Describe(grid);
   EXPECT_EQ(grid->y + grid->height, 1000) << "moved up only as far as it must: " << Describe(grid);
   ASSERT_TRUE(session_->TypeKeys(kMainTitle, "F9"));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   grid = PlaceWhen("P", fits);
   EXPECT_TRUE(grid && fits(*grid)) << "after Auto Arrange: " << Describe(grid);
+}
+
+// A grid moved up to fit would cover the main window's menus and tool buttons: it moves on to
+// the left of the main window, where it still fits, also on Auto Arrange.
+TEST_F(LargeScreenTest, AGridMovedToFitLeavesTheMainWindowsCommandsInSight) {
+  Settings("ScreenBoundsGrid=\"476,172,0,0\"\n", "ScreenSquare=40\n");
+  Start({Puzzle(23)});
+  const auto main = PlaceWhen(kMainTitle, [](const Place& p) { return p.x + p.width == 1600 - 4; });
+  ASSERT_TRUE(main);
+  const auto clear = [&](const Place& p) {
+    return p.x >= 0 && p.x + p.width <= main->x && p.y + p.height == 1000 && p.height > 900;
+  };
+  auto grid = PlaceWhen("P", clear);
+  EXPECT_TRUE(grid && clear(*grid)) << "main " << Describe(main) << ", grid " << Describe(grid);
+  ASSERT_TRUE(session_->TypeKeys(kMainTitle, "F9"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  grid = PlaceWhen("P", clear);
+  EXPECT_TRUE(grid && clear(*grid)) << "after Auto Arrange: main " << Describe(main) << ", grid " << Describe(grid);
 }
 
 // Places kept on a larger screen keep each title bar on a smaller one, with a third of the

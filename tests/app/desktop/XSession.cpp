@@ -214,6 +214,42 @@ bool XSession::TypeKeys(const std::string& title, const std::string& keys) {
   return RunXdotool({"xdotool", "windowactivate", "--sync", std::to_string(*window)}, keys);
 }
 
+bool XSession::Click(const std::string& title, int x, int y) {
+  const auto window = FindWindow(root_, title);
+  if (!window) return false;
+  ChildProcess xdotool({"xdotool", "mousemove", "--sync", "--window", std::to_string(*window), std::to_string(x),
+                        std::to_string(y), "click", "1"},
+                       ChildProcess::Options{folder_, {{"DISPLAY", display_}}});
+  const auto status = xdotool.WaitForExit(std::chrono::seconds(20));
+  return status && *status == 0;
+}
+
+std::vector<std::string> XSession::StackedTitles() {
+  std::vector<std::string> titles;
+  auto tree = Owned(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
+  if (!tree) return titles;
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+    if (!Viewable(children[i])) continue;
+    // A frame holds its window a level or two down; an unframed window is its own.
+    std::string title = Title(children[i]);
+    if (title.empty()) title = NamedWithin(children[i]);
+    if (!title.empty()) titles.push_back(title);
+  }
+  return titles;
+}
+
+std::string XSession::NamedWithin(xcb_window_t window) {
+  auto tree = Owned(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
+  if (!tree) return {};
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+    if (std::string title = Title(children[i]); !title.empty()) return title;
+    if (std::string title = NamedWithin(children[i]); !title.empty()) return title;
+  }
+  return {};
+}
+
 bool XSession::GiveKeyboard(const std::string& title) {
   const auto window = FindWindow(root_, title);
   if (!window) return false;

@@ -68,6 +68,14 @@ class XSession {
   // Whether the window manager calls the viewable window of that title its active one.
   bool IsActive(const std::string& title);
 
+  // Clicks the left button at x,y of the client area of the viewable window of that title; false
+  // when there is no such window.
+  bool Click(const std::string& title, int x, int y);
+
+  // The titles of the viewable top-level windows, the lowest first, as the X server stacks
+  // them (their frames when framed).
+  std::vector<std::string> StackedTitles();
+
   // Types the keys into whatever window has the keyboard now.
   bool TypeKeys(const std::string& keys);
 
@@ -79,6 +87,8 @@ class XSession {
   bool ManagesNewWindows();  // whether openbox maps a new window and lets it go again
   std::optional<xcb_window_t> FindWindow(xcb_window_t under, const std::string& title);
   std::string Title(xcb_window_t window);
+  // The title of the first titled window below window.
+  std::string NamedWithin(xcb_window_t window);
   bool RunXdotool(std::vector<std::string> command, const std::string& keys);
   bool Viewable(xcb_window_t window);
   xcb_atom_t Atom(const char* name);

@@ -1,9 +1,13 @@
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
 #include "ExportFixture.h"
 #include "app/output/ExportUnit.h"
 #include "app/puzzle/XwdProcsUnit.h"
+#include "platform/gui/SettingsStore.h"
 
 namespace {
 
@@ -89,6 +93,30 @@ TEST_F(ExportRtf, TextsReadBackUnchanged) {
                                "Back\\slash", "Address 1", "Size of Grid: 15×", "Black Squares: 70",
                                "Word Count: 139", "Insert puzzle grid as graphic file or from Clipboard."})
     EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+}
+
+// The README's example of the address settings, written where its first line says under the
+// configuration folder, signs the manuscript: file, group and keys are the ones the export reads.
+TEST_F(ExportRtf, TheReadmesAddressExampleSignsTheManuscript) {
+  const QString readme = QString::fromUtf8(ReadFile(README_FILE));
+  const QRegularExpressionMatch example =
+      QRegularExpression("```ini\n# ~/\\.config/(\\S+)\n((?:[^`].*\n)+)```").match(readme);
+  ASSERT_TRUE(example.hasMatch()) << "the README shows no settings file with the address";
+  const QString file = platform::gui::SettingsStore::Root() + "/" + example.captured(1);
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+  WriteFile(file, example.captured(2).toUtf8());
+  QStringList lines;
+  for (const QString& line : example.captured(2).split('\n', Qt::SkipEmptyParts))
+    if (line.contains('=')) lines << line.section('=', 1);
+  ASSERT_EQ(lines.size(), 5) << example.captured(2).toStdString();
+
+  SetSundayGrid();
+  ExportForm->ExportRtf(TempPath("Sunday.rtf"));
+  if (!HasReader(kUnrtf)) GTEST_SKIP() << "unrtf is not installed (scripts/setup)";
+  const QString text = ReadBack(TempPath("Sunday.RTF"));
+  // Signed after the clues, line by line, as the example has it.
+  EXPECT_TRUE(text.contains(lines.join('\n'))) << text.toStdString();
+  for (const char* placeholder : {"Your Name", "Address 1"}) EXPECT_FALSE(text.contains(placeholder)) << placeholder;
 }
 
 // Sunday.rtf gives Sunday.RTF, headed Sunday, and leaves its numbered grid with the letters on

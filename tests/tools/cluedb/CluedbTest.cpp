@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "tests/xbase/ExternalTool.h"
+#include "tests/xbase/ReadOnlyFolder.h"
 #include "tests/xbase/TempFolder.h"
 #include "tests/xbase/multiprocess/PeerProcess.h"
 
@@ -343,6 +344,57 @@ TEST_F(CluedbTable, DamagedFilesAreNamedWithWhatToDo) {
   const std::string folder = At("sample2");
   ASSERT_EQ(Cluedb({"index", folder + "/CLUES.DBF"}).status, 0);
   EXPECT_EQ(Cluedb({"lookup", folder + "/CLUES.DBF", "CAT"}).status, 0);
+}
+
+// Bytes over a record's ENTRY that the index never had: the index no longer matches its table,
+// and rebuilding it is the cure.
+TEST_F(CluedbTable, ARecordWhoseKeyTheIndexLacksIsSaidAsADamagedIndex) {
+  const std::string folder = At("sample");
+  ASSERT_EQ(Cluedb({"sample", folder}).status, 0);
+  const std::string path = folder + "/CLUES.DBF";
+  std::string bytes = Contents(path);
+  const std::size_t firstEntry = static_cast<unsigned char>(bytes[8]) + 256u * static_cast<unsigned char>(bytes[9]) + 1;
+  bytes.replace(firstEntry, 10, "\x01\x7f#\x02garbag");
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+
+  const ToolResult result = Cluedb({"lookup", path, "ABACI"});
+  EXPECT_EQ(result.status, 3);
+  const Lines said = SplitLines(result.output);
+  ASSERT_EQ(said.size(), 3u) << result.output;
+  EXPECT_EQ(said[0], "cluedb: The index of the clue database, \"" + folder + "/CLUES.NDX\", is damaged.");
+  EXPECT_EQ(said[1], "Rebuild it with: cluedb index \"" + path + "\"");
+  EXPECT_NE(said[2].find("not in index"), std::string::npos) << said[2];
+  ASSERT_EQ(Cluedb({"index", path}).status, 0);
+  EXPECT_EQ(Cluedb({"lookup", path, "CAT"}).status, 0);
+}
+
+// A clue database where nothing can be written (a disc, a read-only share) is looked up; an add
+// says that it is read-only, and nothing is written there.
+TEST_F(CluedbTable, AReadOnlyClueDatabaseIsLookedUpAndRefusesAdds) {
+  const std::string folder = At("disc");
+  ASSERT_EQ(Cluedb({"sample", folder}).status, 0);
+  const std::string table = folder + "/CLUES.DBF";
+  const Lines files{"CLUES.DBF", "CLUES.NDX", "CLUES.DBT"};
+  std::map<std::string, std::string> before;
+  for (const std::string& file : files) before[file] = Contents(folder + "/" + file);
+  const xbase::ReadOnlyFolder readOnly(folder);
+  if (!readOnly.Made()) GTEST_SKIP() << readOnly.Why();
+
+  const ToolResult cat = Cluedb({"lookup", table, "CAT"});
+  EXPECT_EQ(cat.status, 0) << cat.output;
+  const Lines clues = SplitLines(cat.output);
+  ASSERT_EQ(clues.size(), 14u) << cat.output;
+  EXPECT_EQ(clues.front(), "Feline friend");
+  EXPECT_EQ(clues.back(), "Note: Not \"Tom or tabby\" twice in one puzzle.");
+  const ToolResult miss = Cluedb({"lookup", table, "CAU"});
+  EXPECT_EQ(miss.status, 1) << miss.output;
+  EXPECT_EQ(SplitLines(miss.output).front(), "No Definitions!");
+
+  const ToolResult add = Cluedb({"add", table, "CAT", "Whiskered pet"});
+  EXPECT_EQ(add.status, 1);
+  EXPECT_EQ(add.output, "cluedb: the clue database \"" + table + "\" is read-only: no clue can be added to it\n");
+  for (const std::string& file : files) EXPECT_EQ(Contents(folder + "/" + file), before[file]) << file;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 3) << "a file was left there";
 }
 
 #ifdef XBASE64_LONGFIX_LIBRARY
