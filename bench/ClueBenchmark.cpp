@@ -1,15 +1,21 @@
-// Speed of the clue database window's look-up: a clue table of the sample's fields with one
-// entry per answer (one clue for most, three for every seventh, twelve over two records for
-// every fiftieth), indexed on ENTRY, opened shared with its index and the semaphore protocol as
-// the window opens it, then random hits and misses through the window's own code (the seek,
-// every field, MORE, back to the entry's start; FindNear on a miss). Prints the time to make the
-// table and its index, and the mean and 99th percentile of a look-up, beside Perl's XBase doing
-// the same with prepare_select_with_index and find_eq on the same files; then the system calls of
-// each look-up made a second time, when the node cache holds every node it needs.
+// Speed of the clue database window's look-up: a clue table of the sample's fields with the
+// entries of ClueWords.h, indexed on ENTRY, opened shared with its index and the semaphore
+// protocol as the window opens it, then random hits and misses through the window's own code (the
+// seek, every field, MORE, back to the entry's start; on a miss the table stands on the entry
+// that follows the word). Prints the time to make the table and its index, and the mean and 99th
+// percentile of a look-up beside
+//   - its floor: the same system calls on the same files made again on their own;
+//   - SQLite with the same entries indexed on ENTRY, in WAL and rollback-journal mode, each
+//     look-up one prepared statement in its own read transaction, with a page cache as large as
+//     the node cache the window gives its index (SqliteClues.h);
+//   - Perl's XBase doing the same with prepare_select_with_index and find_eq on the same files;
+// then the system calls of each look-up, and of each made a second time, when the node cache
+// holds every node it needs.
 //
 //   clue_benchmark [--records N] [--lookups N] [--folder DIR] [--no-peers]
 //
 // Defaults: 1,000,000 answers and 100,000 look-ups, half of them misses, in a temporary folder.
+// The instructions of a look-up: run it under callgrind, collecting TClueVault::LookupEntry.
 
 #include <unistd.h>
 
@@ -24,6 +30,8 @@
 #include "app/clues/ClueVault.h"
 #include "app/clues/DbfClueTable.h"
 #include "bench/BenchPeers.h"
+#include "bench/ClueWords.h"
+#include "bench/SqliteClues.h"
 #include "bench/SystemCalls.h"
 #include "platform/os/TempFiles.h"
 #include "xbase/Library.h"
@@ -36,29 +44,12 @@
 namespace {
 
 using namespace xbase;
-using bench::Clock;
-
-constexpr std::uint64_t kWordSpace = 308'915'776;  // 26^6 six-letter words
-constexpr std::uint64_t kStride = 7'919;             // a prime: i * stride mod 26^6 is one-to-one
-
-// Answer i: six letters, a different word for every i below 26^6. The table holds answers 0 to
-// records - 1; the misses ask for answers from records on.
-std::string Answer(std::uint64_t i) {
-  std::uint64_t n = i * kStride % kWordSpace;
-  std::string word(6, 'A');
-  for (char& c : word) {
-    c = static_cast<char>('A' + n % 26);
-    n /= 26;
-  }
-  return word;
-}
-
-int ClueCount(std::uint64_t i) { return i % 50 == 0 ? 12 : i % 7 == 0 ? 3 : 1; }
+using namespace bench;
 
 // ENTRY C(30), MORE L, CLUE1 to CLUE10 C(60), NOTE M: the sample's fields.
 void CreateClueTable(const std::string& path, long answers) {
   std::vector<FieldEntry> fields{{"ENTRY", 'C', 30}, {"MORE", 'L', 1}};
-  for (int n = 1; n <= 10; ++n) fields.push_back({"CLUE" + std::to_string(n), 'C', 60});
+  for (int n = 1; n <= kCluesPerRecord; ++n) fields.push_back({"CLUE" + std::to_string(n), 'C', 60});
   fields.push_back({"NOTE", 'M', 10});
   DefaultVersionByte = 0x83;
   DbfTable table;
@@ -67,15 +58,14 @@ void CreateClueTable(const std::string& path, long answers) {
   Use(path + " EXCLUSIVE", nullptr, 0);
   const int entry = FieldNo("ENTRY"), more = FieldNo("MORE");
   for (long i = 0; i < answers; ++i) {
-    const std::string word = Answer(static_cast<std::uint64_t>(i));
+    const std::string word = ClueAnswer(static_cast<std::uint64_t>(i));
     const int clues = ClueCount(static_cast<std::uint64_t>(i));
-    for (int record = 0; record * 10 < clues; ++record) {
+    for (int record = 0; record * kCluesPerRecord < clues; ++record) {
       ClearRecord();
       SetTypedFieldText(entry, word + std::string(static_cast<std::size_t>(record), '&'));
-      SetTypedFieldText(more, (record + 1) * 10 < clues ? "T" : "F");
-      for (int n = record * 10; n < std::min(clues, record * 10 + 10); ++n)
-        SetTypedFieldText(FieldNo("CLUE" + std::to_string(n - record * 10 + 1)),
-                          "Clue " + std::to_string(n + 1) + " of " + word);
+      SetTypedFieldText(more, (record + 1) * kCluesPerRecord < clues ? "T" : "F");
+      for (int n = record * kCluesPerRecord; n < std::min(clues, (record + 1) * kCluesPerRecord); ++n)
+        SetTypedFieldText(FieldNo("CLUE" + std::to_string(n - record * kCluesPerRecord + 1)), ClueText(word, n));
       Append();
     }
   }
@@ -96,7 +86,7 @@ Timings Summarise(std::vector<double>& micros) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bench::Options options = bench::ParseOptions(argc, argv, "lookups", 1'000'000, 100'000);
+  const Options options = ParseOptions(argc, argv, "lookups", 1'000'000, 100'000);
   const std::string folder =
       options.folder.empty() ? platform::os::TempFolder() + "/clue-benchmark-" + std::to_string(getpid())
                              : options.folder;
@@ -115,12 +105,12 @@ int main(int argc, char** argv) {
   const double indexed = std::chrono::duration<double>(Clock::now() - start).count();
   CloseArea();
 
-  // The words asked for, half of them in the table; the same list for Perl.
+  // The words asked for, half of them in the table; the same list for every program.
   std::mt19937_64 random(20240517);
   std::vector<std::string> words;
   for (long n = 0; n < options.count; ++n) {
     const std::uint64_t i = random() % static_cast<std::uint64_t>(options.records);
-    words.push_back(Answer(n % 2 == 0 ? i : i + static_cast<std::uint64_t>(options.records)));
+    words.push_back(ClueAnswer(n % 2 == 0 ? i : i + static_cast<std::uint64_t>(options.records)));
   }
   const std::string wordFile = folder + "/words.txt";
   {
@@ -128,9 +118,10 @@ int main(int argc, char** argv) {
     for (const std::string& word : words) out << word << '\n';
   }
 
-  std::vector<double> hits, misses;
-  bench::SystemCallCounts hitCalls, missCalls, hitCallsAgain, missCallsAgain;
+  std::vector<double> hits, misses, hitFloors, missFloors;
+  SystemCallCounts hitCalls, missCalls, hitCallsAgain, missCallsAgain;
   long clues = 0;
+  std::size_t nodeCache = 0;
   {
     TOvDbf component;
     component.SetName("CluesDBF");
@@ -139,51 +130,99 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", failure.c_str());
       return 1;
     }
+    nodeCache = IndexCacheSize;
     TClueVault vault(clueTable);
+    std::vector<RecordedCall> recorded;
+    recorded.reserve(words.size() * 8);
+    std::vector<std::size_t> firstCall;  // of each look-up in recorded
+    std::vector<bool> found;
     for (const std::string& word : words) {
-      const bench::SystemCallCounts before = bench::CountedSystemCalls();
+      firstCall.push_back(recorded.size());
+      const SystemCallCounts before = CountedSystemCalls();
+      RecordSystemCalls(&recorded);
       const auto begin = Clock::now();
       const TClueEntry& entry = vault.LookupEntry(word);
       const double micros = std::chrono::duration<double, std::micro>(Clock::now() - begin).count();
-      const bench::SystemCallCounts made = bench::CountedSystemCalls() - before;
+      RecordSystemCalls(nullptr);
+      const SystemCallCounts made = CountedSystemCalls() - before;
       (entry.Found ? hits : misses).push_back(micros);
       (entry.Found ? hitCalls : missCalls) = (entry.Found ? hitCalls : missCalls) + made;
       clues += static_cast<long>(entry.Clues.size());
+      found.push_back(entry.Found);
+    }
+    firstCall.push_back(recorded.size());
+    // The floor: each look-up's calls made again on their own, on the same open files.
+    for (std::size_t n = 0; n < words.size(); ++n) {
+      const std::span<const RecordedCall> calls(recorded.data() + firstCall[n], firstCall[n + 1] - firstCall[n]);
+      const auto begin = Clock::now();
+      MakeCallsAgain(calls);
+      const double micros = std::chrono::duration<double, std::micro>(Clock::now() - begin).count();
+      (found[n] ? hitFloors : missFloors).push_back(micros);
     }
     // The same words again, every node they need read before and nobody writing: the calls alone.
     for (const std::string& word : words) {
-      const bench::SystemCallCounts before = bench::CountedSystemCalls();
-      const bool found = vault.LookupEntry(word).Found;
-      (found ? hitCallsAgain : missCallsAgain) =
-          (found ? hitCallsAgain : missCallsAgain) + (bench::CountedSystemCalls() - before);
+      const SystemCallCounts before = CountedSystemCalls();
+      const bool again = vault.LookupEntry(word).Found;
+      (again ? hitCallsAgain : missCallsAgain) =
+          (again ? hitCallsAgain : missCallsAgain) + (CountedSystemCalls() - before);
     }
   }
-  std::vector<double> all = hits;
-  all.insert(all.end(), misses.begin(), misses.end());
-  const Timings ours = Summarise(all), ourHits = Summarise(hits), ourMisses = Summarise(misses);
+  const auto joined = [](std::vector<double> a, const std::vector<double>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  struct Figures {
+    Timings all, hits, misses;
+  };
+  const auto summarised = [&](std::vector<double> hitTimes, std::vector<double> missTimes) {
+    std::vector<double> all = joined(hitTimes, missTimes);
+    return Figures{Summarise(all), Summarise(hitTimes), Summarise(missTimes)};
+  };
+  const Figures ours = summarised(hits, misses);
+  const Figures floor = summarised(hitFloors, missFloors);
 
   std::map<std::string, double> perl;
-  if (options.peers && access("/usr/bin/perl", X_OK) == 0)
-    perl = bench::RunPeer("/usr/bin/perl '" + std::string(BENCH_SOURCE_DIR) + "/perl_xbase_clue_peer.pl' '" +
-                          folder + "' '" + wordFile + "' 2>/dev/null");
+  Figures wal, rollback;
+  long sqliteClues = 0;
+  if (options.peers) {
+    if (access("/usr/bin/perl", X_OK) == 0)
+      perl = RunPeer("/usr/bin/perl '" + std::string(BENCH_SOURCE_DIR) + "/perl_xbase_clue_peer.pl' '" + folder +
+                     "' '" + wordFile + "' 2>/dev/null");
+    const std::string database = folder + "/clues.sqlite";
+    CreateSqliteClues(database, options.records);
+    SqliteLookups lookups = LookUpSqliteClues(database, "DELETE", nodeCache, words);
+    rollback = summarised(lookups.hits, lookups.misses);
+    lookups = LookUpSqliteClues(database, "WAL", nodeCache, words);
+    wal = summarised(lookups.hits, lookups.misses);
+    sqliteClues = lookups.clues;
+  }
 
-  std::printf("%ld answers, %ld look-ups (%zu hits, %zu misses), %ld clues listed\n", options.records,
-              options.count, hits.size(), misses.size(), clues);
-  std::printf("%-30s %10.2f s\n", "table written", created);
-  std::printf("%-30s %10.2f s\n", "index built", indexed);
-  const auto line = [&](const char* name, double value, const char* peerKey) {
-    std::printf("%-30s %10.1f us", name, value);
-    if (const auto found = perl.find(peerKey); found != perl.end())
-      std::printf("   Perl-XBase %10.1f us (x%.1f)", found->second, found->second / value);
+  std::printf("%ld answers, %ld look-ups (%zu hits, %zu misses), %ld clues listed", options.records, options.count,
+              hits.size(), misses.size(), clues);
+  if (options.peers) std::printf(" (SQLite %ld)", sqliteClues);
+  std::printf("\n%-26s %8.2f s\n", "table written", created);
+  std::printf("%-26s %8.2f s\n", "index built", indexed);
+  std::printf("SQLite's page cache and the node cache: %zu bytes\n", nodeCache);
+  std::printf("%-26s %8s  %-16s %-18s %-18s %s\n", "microseconds", "ours", "floor (ours/floor)", "SQLite WAL",
+              "SQLite rollback", "Perl-XBase  (x: peer/ours)");
+  const auto line = [&](const char* name, double Timings::*figure, Timings Figures::*part, const char* perlKey) {
+    const double value = ours.*part.*figure;
+    std::printf("%-26s %8.2f  %6.2f (x%5.2f)  ", name, value, floor.*part.*figure, value / (floor.*part.*figure));
+    if (options.peers) {
+      for (const Figures* peer : {&wal, &rollback})
+        std::printf("%8.2f (x%5.2f)  ", (*peer).*part.*figure, (*peer).*part.*figure / value);
+    }
+    if (const auto found = perl.find(perlKey); found != perl.end())
+      std::printf("%8.1f (x%.1f)", found->second, found->second / value);
     std::printf("\n");
   };
-  line("look-up, mean", ours.mean, "mean_us");
-  line("look-up, 99th percentile", ours.p99, "p99_us");
-  line("hit, mean", ourHits.mean, "hit_mean_us");
-  line("miss, mean", ourMisses.mean, "miss_mean_us");
-  const auto calls = [](const char* name, const bench::SystemCallCounts& made, std::size_t lookups) {
+  line("look-up, mean", &Timings::mean, &Figures::all, "mean_us");
+  line("look-up, 99th percentile", &Timings::p99, &Figures::all, "p99_us");
+  line("hit, mean", &Timings::mean, &Figures::hits, "hit_mean_us");
+  line("miss, mean", &Timings::mean, &Figures::misses, "miss_mean_us");
+  const auto calls = [](const char* name, const SystemCallCounts& made, std::size_t lookups) {
     const double n = static_cast<double>(std::max<std::size_t>(lookups, 1));
-    std::printf("%-30s %10.2f   (reads %.2f, locks %.2f, sizes %.2f, writes %.2f)\n", name, made.Total() / n,
+    std::printf("%-26s %8.2f   (reads %.2f, locks %.2f, sizes %.2f, writes %.2f)\n", name, made.Total() / n,
                 made.reads / n, made.locks / n, made.sizes / n, made.writes / n);
   };
   calls("system calls a hit", hitCalls, hits.size());

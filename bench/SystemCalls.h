@@ -1,9 +1,16 @@
 #pragma once
 // The file system calls this process makes, counted by kind, for the benchmarks that print them
 // per operation. SystemCalls.cpp, linked into a benchmark, stands in front of the C library's
-// calls (the library's files are linked into the same program and call through it).
+// calls (the library's files are linked into the same program and call through it). The calls
+// can also be recorded and made again on their own: the floor of what an operation's system
+// calls cost, measured on the same files in the same run.
 
+#include <fcntl.h>
+
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 namespace bench {
 
@@ -26,5 +33,24 @@ struct SystemCallCounts {
 
 // The counts so far.
 SystemCallCounts CountedSystemCalls();
+
+// One call as it was made: its file, and what a read was asked or a lock command was given.
+struct RecordedCall {
+  enum Kind : std::uint8_t { kRead, kWrite, kLock, kSize, kSync };
+  Kind kind = kRead;
+  int fd = -1;
+  std::uint64_t offset = 0;  // of a read
+  std::size_t length = 0;    // of a read
+  int command = 0;           // of fcntl
+  struct flock lock {};      // of fcntl's lock commands
+  std::uintptr_t argument = 0;  // of fcntl's other commands
+};
+
+// From now on every counted call is also appended to `calls`, until it is set to null.
+void RecordSystemCalls(std::vector<RecordedCall>* calls);
+
+// Makes the recorded reads, locks and size queries again, straight to the system, with the same
+// files, places, sizes and lock commands (writes and syncs are not made again).
+void MakeCallsAgain(std::span<const RecordedCall> calls);
 
 }  // namespace bench
