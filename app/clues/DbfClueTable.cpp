@@ -100,8 +100,8 @@ std::string TDbfClueTable::Open(const std::string& path) {
   try {
     OpenFiles(dbf, ndx);
   } catch (const std::exception& error) {
-    // A table that cannot be written where it lies (a read-only folder, disc or file system) is
-    // read: no program can write there, so a look-up never meets a change half made.
+    // A table that cannot be written where it lies (a read-only folder, disc or file system,
+    // files this user may not write) is opened for reading: look-ups work, adds are refused.
     const int code = ErrorCodeIn(error.what());
     if (code != kWriteProtected && code != kAccessDenied) throw;
     table_.Close();

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QtMath>
 #include <string>
+#include <utility>
 
 #include "app/clues/XwdAutoUnit.h"
 #include "app/grid/GridCursor.h"
@@ -113,6 +114,8 @@ void TXwdGridForm::RestoreGridBounds() {
   // the place was kept for moves up and left until it fits on the screen.
   const TBounds stored = ReadBoundsSetting("ScreenBoundsGrid", {2, 2, 0, 0});
   SetGridBounds(stored.Left, stored.Top, ScreenFit::Whole);
+  placeAsked_ = QPoint(stored.Left, stored.Top);
+  KeepCommandsInSight();
 }
 
 void TXwdGridForm::SetGridBounds(int left, int top, ScreenFit fit) {
@@ -135,6 +138,16 @@ QRect TXwdGridForm::FittedBounds(const QRect& wanted, ScreenFit fit, int titleHe
   const QRect fitted = TForm::FittedBounds(wanted, fit, titleHeight);
   if (fitted == wanted || XwdMainForm == nullptr || !XwdMainForm->Visible()) return fitted;
   return KeepClearOf(fitted, XwdMainForm->CommandBounds(), MetricsScreen());
+}
+
+void TXwdGridForm::FormFramed() {
+  TForm::FormFramed();
+  KeepCommandsInSight();
+}
+
+void TXwdGridForm::KeepCommandsInSight() {
+  if (!isVisible() || XwdMainForm == nullptr || !XwdMainForm->Visible() || QPoint(Left(), Top()) == placeAsked_) return;
+  if (QRect(Left(), Top(), Width(), Height()).intersects(XwdMainForm->CommandBounds())) XwdMainForm->raise();
 }
 
 void TXwdGridForm::FormResize() {
@@ -165,6 +178,14 @@ bool TXwdGridForm::IsBlack(int x, int y) const { return Puzzle.Solution(x, y) ==
 void TXwdGridForm::showEvent(QShowEvent* event) {
   TForm::showEvent(event);
   Repaint();
+  // The window manager puts a window it shows on top, and once more when it activates it.
+  raiseMainOnActivate_ = true;
+}
+
+bool TXwdGridForm::event(QEvent* event) {
+  const bool handled = TForm::event(event);
+  if (event->type() == QEvent::WindowActivate && std::exchange(raiseMainOnActivate_, false)) KeepCommandsInSight();
+  return handled;
 }
 
 void TXwdGridForm::DrawCell(int X, int Y, TColor Colour, bool ShowSolution) {

@@ -76,15 +76,21 @@ class TXwdGridForm : public platform::gui::TForm {
   void FormResize() override;
   void FormCloseQuery(bool& CanClose) override;
   // A grid moved to fit the screen moves on sideways, when it can, to leave the main window's
-  // menus and tool buttons in sight.
+  // menus and tool buttons in sight; else the main window comes above it once it is placed,
+  // framed, or first activated after a show.
   QRect FittedBounds(const QRect& wanted, platform::gui::ScreenFit fit, int titleHeight) const override;
+  void FormFramed() override;
 
   void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // The main window comes above a grid that a fit left over its menus and tool buttons.
+  void KeepCommandsInSight();
+
   // The cell EnterChar works on, with its square's corner.
   struct TEntryCell {
     int X, Y, CornerX, CornerY;
@@ -108,6 +114,8 @@ class TXwdGridForm : public platform::gui::TForm {
   platform::gui::Canvas* canvas_ = nullptr;
   bool snapping_ = false;
   QSize ownSize_;  // the client size SetGridBounds gave the window
+  QPoint placeAsked_;  // the outer corner RestoreGridBounds asked for
+  bool raiseMainOnActivate_ = false;  // shown, not yet activated
 };
 
 extern TXwdGridForm* XwdGridForm;

@@ -285,11 +285,13 @@ class TableLock {
   explicit TableLock(const WorkAreaRecord& table) : fd_(table.DataFile.Descriptor()) {
     if (platform::os::HoldsFileRange(fd_, LockBase, 1)) return;
     for (unsigned attempt = 1;; ++attempt) {
-      if (LockRegion(false, fd_, LockBase, 1) == 0) {
+      const std::uint32_t code = LockRegion(false, fd_, LockBase, 1);
+      if (code == 0) {
         taken_ = true;
         return;
       }
-      if (attempt >= TableLockTries) return;
+      // Only another program's lock goes away: a table open for reading can take none.
+      if (code != platform::os::kErrorLockViolation || attempt >= TableLockTries) return;
       Pause();
     }
   }
@@ -306,10 +308,13 @@ class TableLock {
   bool taken_ = false;
 };
 
-// A table open for reading whose semaphore file cannot be written, a read-only folder or file
-// system: no program writes there, so none can change the index while this one reads.
+// A table open for reading that no program may open for writing (no write permission for
+// anyone), or whose semaphore file cannot be written (a read-only folder or file system): no
+// program writes it, so none can change the index while this one reads.
 bool OutsideTheProtocol(const WorkAreaRecord& table, const std::string& file) {
   if (!IsReadOnlyOpen(table)) return false;
+  struct stat status {};
+  if (fstat(table.DataFile.Descriptor(), &status) == 0 && (status.st_mode & 0222) == 0) return true;
   const std::filesystem::path path(file);
   const std::filesystem::path target = FileFound(file) ? path : path.parent_path().empty() ? "." : path.parent_path();
   return access(target.c_str(), W_OK) != 0 && (errno == EROFS || errno == EACCES || errno == EPERM);

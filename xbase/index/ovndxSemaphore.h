@@ -70,8 +70,8 @@
 // then raised as EOrvelError, the bracket not opened.
 //
 // Tables opened exclusively take no part: both brackets then open without touching anything.
-// Nor does a table opened for reading whose semaphore file cannot be written (a read-only
-// folder or file system, where no program writes).
+// Nor does a table opened for reading that no program writes: one without write permission for
+// anyone, or whose semaphore file cannot be written (a read-only folder or file system).
 
 #include <sys/types.h>
 

@@ -325,6 +325,31 @@ TEST_F(LargeScreenTest, AGridMovedToFitLeavesTheMainWindowsCommandsInSight) {
   EXPECT_TRUE(grid && clear(*grid)) << "after Auto Arrange: main " << Describe(main) << ", grid " << Describe(grid);
 }
 
+// A 23 by 23 grid opened from the main window, moved up to fit where there is no room beside
+// the main window, lies under the main window, which keeps its menus in sight.
+TEST_F(LargeScreenTest, AGridMovedToFitWithNoRoomBesideTheMainWindowLiesUnderIt) {
+  Settings("ScreenBoundsMain=\"700,2,300,420\"\nScreenBoundsGrid=\"476,172,0,0\"\n", "ScreenSquare=40\n");
+  Start({Puzzle(15)});
+  ASSERT_TRUE(FramedPlace(kMainTitle));
+  const std::string puzzle = Puzzle(23);
+  ASSERT_TRUE(session_->TypeKeys(kMainTitle, "alt+p s"));
+  ASSERT_TRUE(WaitUntil([&] { return session_->HasKeyboard("Open puzzle for solving"); }, kPatience));
+  ASSERT_TRUE(session_->TypeText(puzzle));
+  ASSERT_TRUE(session_->TypeKeys("Return"));
+  ASSERT_TRUE(PlaceWhen("P", [](const Place& p) { return p.y + p.height == 1000 && p.height > 900; }));
+  std::vector<std::string> stacked;
+  const auto mainAbove = [&] {
+    stacked = session_->StackedTitles();
+    const auto main = std::find(stacked.begin(), stacked.end(), kMainTitle);
+    return main != stacked.end() && std::find(main, stacked.end(), "P") == stacked.end();
+  };
+  std::string order;
+  EXPECT_TRUE(WaitUntil(mainAbove, kPatience)) << "from the lowest:" << [&] {
+    for (const std::string& title : stacked) order += " \"" + title + "\"";
+    return order;
+  }();
+}
+
 // Places kept on a larger screen keep each title bar on a smaller one, with a third of the
 // window's width at least.
 class SmallScreenTest : public LargeScreenTest {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -368,33 +369,59 @@ TEST_F(CluedbTable, ARecordWhoseKeyTheIndexLacksIsSaidAsADamagedIndex) {
   EXPECT_EQ(Cluedb({"lookup", path, "CAT"}).status, 0);
 }
 
-// A clue database where nothing can be written (a disc, a read-only share) is looked up; an add
-// says that it is read-only, and nothing is written there.
-TEST_F(CluedbTable, AReadOnlyClueDatabaseIsLookedUpAndRefusesAdds) {
-  const std::string folder = At("disc");
-  ASSERT_EQ(Cluedb({"sample", folder}).status, 0);
-  const std::string table = folder + "/CLUES.DBF";
-  const Lines files{"CLUES.DBF", "CLUES.NDX", "CLUES.DBT"};
-  std::map<std::string, std::string> before;
-  for (const std::string& file : files) before[file] = Contents(folder + "/" + file);
-  const xbase::ReadOnlyFolder readOnly(folder);
-  if (!readOnly.Made()) GTEST_SKIP() << readOnly.Why();
+// The files of the sample in folder, to be compared after a read-only use.
+std::map<std::string, std::string> SampleFiles(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const std::filesystem::directory_entry& file : std::filesystem::directory_iterator(folder))
+    files[file.path().filename().string()] = Contents(file.path().string());
+  return files;
+}
 
-  const ToolResult cat = Cluedb({"lookup", table, "CAT"});
+// The sample in folder, which cannot be written, used by cluedb (prefix: the command that runs
+// it, for another user): look-ups work, an add says that the clue database is read-only, and
+// nothing is written or left there.
+void ExpectReadOnlyUse(const std::string& folder, const std::string& prefix = "") {
+  const auto before = SampleFiles(folder);
+  const auto run = [&](const Lines& args) { return RunTool(prefix + CluedbCommand(args)); };
+  const std::string table = folder + "/CLUES.DBF";
+  const ToolResult cat = run({"lookup", table, "CAT"});
   EXPECT_EQ(cat.status, 0) << cat.output;
   const Lines clues = SplitLines(cat.output);
   ASSERT_EQ(clues.size(), 14u) << cat.output;
   EXPECT_EQ(clues.front(), "Feline friend");
   EXPECT_EQ(clues.back(), "Note: Not \"Tom or tabby\" twice in one puzzle.");
-  const ToolResult miss = Cluedb({"lookup", table, "CAU"});
+  const ToolResult miss = run({"lookup", table, "CAU"});
   EXPECT_EQ(miss.status, 1) << miss.output;
   EXPECT_EQ(SplitLines(miss.output).front(), "No Definitions!");
 
-  const ToolResult add = Cluedb({"add", table, "CAT", "Whiskered pet"});
+  const ToolResult add = run({"add", table, "CAT", "Whiskered pet"});
   EXPECT_EQ(add.status, 1);
   EXPECT_EQ(add.output, "cluedb: the clue database \"" + table + "\" is read-only: no clue can be added to it\n");
-  for (const std::string& file : files) EXPECT_EQ(Contents(folder + "/" + file), before[file]) << file;
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 3) << "a file was left there";
+  EXPECT_EQ(SampleFiles(folder), before) << "written there";
+}
+
+// A clue database where nothing can be written (a disc, a read-only share) is looked up.
+TEST_F(CluedbTable, AReadOnlyClueDatabaseIsLookedUpAndRefusesAdds) {
+  const std::string folder = At("disc");
+  ASSERT_EQ(Cluedb({"sample", folder}).status, 0);
+  const xbase::ReadOnlyFolder readOnly(folder);
+  if (!readOnly.Made()) GTEST_SKIP() << readOnly.Why();
+  ExpectReadOnlyUse(folder);
+}
+
+// Files that nobody may write, in a folder that anyone may (copied from a disc), are looked up
+// in the same way: no program writes them. Root may write any file, so another user reads.
+TEST_F(CluedbTable, ClueFilesThatNobodyMayWriteAreLookedUpAndRefuseAdds) {
+  namespace fs = std::filesystem;
+  const std::string folder = At("copied");
+  ASSERT_EQ(Cluedb({"sample", folder}).status, 0);
+  for (const fs::directory_entry& file : fs::directory_iterator(folder))
+    fs::permissions(file.path(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(folder, fs::perms::all);
+  fs::permissions(temp.path(), fs::perms::others_exec, fs::perm_options::add);
+  const bool root = geteuid() == 0;
+  if (root && !xbase::HasProgram("/usr/bin/setpriv")) GTEST_SKIP() << "running as root, without setpriv";
+  ExpectReadOnlyUse(folder, root ? "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups " : "");
 }
 
 #ifdef XBASE64_LONGFIX_LIBRARY
