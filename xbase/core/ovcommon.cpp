@@ -308,10 +308,20 @@ std::string AnsiToOemStr(const std::string& text) { return platform::os::AnsiToO
 std::string OemToAnsiStr(const std::string& text) { return platform::os::OemToAnsi(text); }
 
 CalendarDate Today() {
+  // Every shared append writes the date: it is worked out again only when the day may have
+  // turned. A clock change of up to an hour (summer time) is allowed for by working it out
+  // afresh on every call in the day's last hour.
+  thread_local CalendarDate date{};
+  thread_local std::time_t validUntil = 0;
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday + 1};
+  if (now >= validUntil || now < validUntil - 86400) {
+    std::tm local{};
+    localtime_r(&now, &local);
+    date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday + 1};
+    const std::time_t leftToday = 86400 - (local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+    validUntil = now + std::max<std::time_t>(0, leftToday - 3600);
+  }
+  return date;
 }
 
 void OvCommonInit(const platform::os::Language& userLanguage) {
