@@ -83,17 +83,16 @@ TOvBlobStream::~TOvBlobStream() {
   AreasWithStream().erase(area_);
   try {
     if (!SelectArea("DestroyBlobStream")) return;
-    if (writeMode_ && !written_) {
-      // Nothing written: the field holds no memo.
-      if (dataSet_.BlobBlock(field_) != 0) dataSet_.SetBlobBlock(field_, 0);
-      written_ = true;
-    }
     const std::int32_t block = CloseBlob();
-    // The field keeps its memo when the stream failed; else it takes the block CloseBlob gives,
-    // which alone says whether a dBase III memo took the group header.
-    if (writeMode_ && ErrorCode == 0 && block != 0 && block != dataSet_.BlobBlock(field_)) {
-      dataSet_.SetBlobBlock(field_, block);
-      if (!SelectArea("DestroyBlobStream")) return;
+    // The field keeps its memo when the stream failed; else it takes the block CloseBlob gives
+    // (0 when nothing was written), which alone says whether a dBase III memo took the group
+    // header.
+    if (writeMode_ && ErrorCode == 0) {
+      written_ = true;
+      if (block != dataSet_.BlobBlock(field_)) {
+        dataSet_.SetBlobBlock(field_, block);
+        if (!SelectArea("DestroyBlobStream")) return;
+      }
     }
     if (directOpen_) CloseArea();
     if (written_) dataSet_.DataEvent(platform::db::deFieldChange, &field_);
