@@ -2,8 +2,8 @@
 // shares.
 
 #include <array>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "platform/os/MessagePump.h"
 #include "xbase/core/ByteOrder.h"

@@ -4,7 +4,7 @@
 // they were, also when the program dies on the way. Before the first pointer is rewritten the
 // old ones go into a journal (the table's name with $$J), which is removed once the rename is
 // done: a journal found next to the new file tells of a pack cut short before its rename,
-// whose pointers are then put back (RollBackMemoPack), and one found alone of a pack that got
+// whose pointers are then put back (EndUnfinishedPack), and one found alone of a pack that got
 // through. The table must be held exclusively: another program could otherwise add a memo to
 // the old file meanwhile.
 

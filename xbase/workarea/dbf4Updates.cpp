@@ -44,21 +44,21 @@ void Append() {
   }
   GatherCurrent();
   const bool indexed = dbf4::IndexActive();
-  bool held = false;
+  bool appended = false;
   {
     dbf4::IndexBracket bracket(dbf4::IndexBracket::Lock, indexed);
-    held = bracket.Held();
     // Without the index's lock nothing is written: other programs would hand out the same nodes.
-    if (held) {
+    if (bracket.Held()) {
       // A shared table's record count is refreshed from the file size, which the append reads.
       AppendDbfRecord(*area, !area->ExclusiveFlag);
       if (ErrorCode == 0) {
         ScatterCurrent();
         if (indexed) dbf4::IndexCall(IndexHookTable.AppendKeys);
       }
+      appended = ErrorCode == 0;
     }
   }
-  if (!held || ErrorCode != 0) {
+  if (!appended || ErrorCode != 0) {
     // The buffer holds the fields of no record: the area stands on none, so that no later
     // write puts them over another record, and an Append again retries them.
     area->RecNo = 0;
