@@ -242,6 +242,10 @@ TEST_F(MemoFaultTest, AStreamThatFailsKeepsTheOldMemoAndSaysSo) {
         ASSERT_EQ(memos.size(), 2u);
         EXPECT_TRUE(memos[0] == before[0] || memos[0] == after[0]);
         EXPECT_EQ(memos[1], "two=later");
+        // python3-dbf reads the FoxPro memos alike.
+        if (dialect.version == std::string("0xF5") && HasPythonDbf()) {
+          EXPECT_EQ(PythonMemos(), memos);
+        }
       }
     }
   }
