@@ -55,11 +55,11 @@ std::string ToHex(const std::string& bytes) {
 
 std::int32_t BlockOf(int field) { return MemoBlockOfField(TypedFieldText(field)); }
 
-// The block into the field and the record written.
+// The block into the field and the record written; "0" when the record could not be.
 std::string Store(int field, std::int32_t block) {
   SetTypedFieldText(field, block == 0 ? "" : std::to_string(block));
   Replace();
-  return std::to_string(block);
+  return ErrorCode != 0 ? "0" : std::to_string(block);
 }
 
 std::string EditThroughDriver(int field, const std::string& text) {
@@ -88,13 +88,14 @@ std::string ReadThroughDriver(int field) {
   return ToHex(text);
 }
 
+// The field takes CloseBlob's block, which alone says whether a dBase III memo got the group
+// header.
 std::string PutStream(int field, const std::string& bytes) {
-  const std::int32_t block = OpenBlob(false, 0, 2);
-  if (block == 0) return "0";
+  if (OpenBlob(false, 0, 2) == 0) return "0";
   WriteBlobStream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-  CloseBlob();
+  const std::int32_t block = CloseBlob();
   if (ErrorCode != 0) return "0";
-  return Store(field, bytes.empty() ? 0 : block);
+  return Store(field, block);
 }
 
 std::string GetStream(int field) {

@@ -70,8 +70,8 @@ TOvBlobStream::TOvBlobStream(const TField& field, platform::db::TBlobStreamMode 
   if (writeMode_ && dataSet_.State() != platform::db::dsEdit && dataSet_.State() != platform::db::dsInsert)
     dataSet_.Edit();
   if (!SelectArea("CreateBlobStream")) return;
-  const std::int32_t block = OpenBlob(oem_, dataSet_.BlobBlock(field_), writeMode_ ? kBlobWrite : kBlobRead);
-  if (writeMode_ && block != 0) dataSet_.SetBlobBlock(field_, block);
+  // A written memo's block goes into the field once the stream is closed whole.
+  OpenBlob(oem_, dataSet_.BlobBlock(field_), writeMode_ ? kBlobWrite : kBlobRead);
   AreasWithStream().insert(area_);
 }
 
@@ -83,16 +83,16 @@ TOvBlobStream::~TOvBlobStream() {
   AreasWithStream().erase(area_);
   try {
     if (!SelectArea("DestroyBlobStream")) return;
-    if (writeMode_ && !written_) {
-      // Nothing written: the field holds no memo.
-      if (dataSet_.BlobBlock(field_) != 0) dataSet_.SetBlobBlock(field_, 0);
-      written_ = true;
-    }
     const std::int32_t block = CloseBlob();
-    // A dBase III memo that had to take the group header says so by its block, known only now.
-    if (writeMode_ && block != 0 && block != dataSet_.BlobBlock(field_)) {
-      dataSet_.SetBlobBlock(field_, block);
-      if (!SelectArea("DestroyBlobStream")) return;
+    // The field keeps its memo when the stream failed; else it takes the block CloseBlob gives
+    // (0 when nothing was written), which alone says whether a dBase III memo took the group
+    // header.
+    if (writeMode_ && ErrorCode == 0) {
+      written_ = true;
+      if (block != dataSet_.BlobBlock(field_)) {
+        dataSet_.SetBlobBlock(field_, block);
+        if (!SelectArea("DestroyBlobStream")) return;
+      }
     }
     if (directOpen_) CloseArea();
     if (written_) dataSet_.DataEvent(platform::db::deFieldChange, &field_);

@@ -24,6 +24,7 @@ struct BlobDescriptor {
   // to the run, written with its header on closing.
   std::uint64_t PadFrom = UINT64_MAX;
   std::uint32_t Block = 0;      // the run's first block
+  std::uint16_t Failure = 0;    // write mode: the code of a write that failed, which ends it
   int OemMode = 0;              // -1 decided by the first bytes, 0 no translation, 1 OEM text
   // Read mode in a file opened shared (and without a window): the data's first bytes, read
   // with the run's header; AheadEnds: the file ends with them.

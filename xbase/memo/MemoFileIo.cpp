@@ -1,6 +1,7 @@
 #include "xbase/memo/MemoFileIo.h"
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,12 +21,15 @@ std::uint16_t MemoFileIo::Open(const std::string& path, platform::os::ShareMode 
   exclusive_ = share == platform::os::ShareMode::kExclusive;
   keepSize_ = sizeKnown_ = false;
   std::uint16_t code = file_.Open(path, access, share);
-  std::uint64_t size = 0;
-  if (code == 0) code = file_.Size(size);
+  struct stat status {};
+  if (code == 0 && fstat(file_.Descriptor(), &status) != 0) code = platform::os::DosErrorCode(errno);
   if (code != 0) {
     file_.Close();
     return code;
   }
+  device_ = status.st_dev;
+  inode_ = status.st_ino;
+  const auto size = static_cast<std::uint64_t>(status.st_size);
   if (exclusive_) size_ = size;
   const std::size_t mapped = static_cast<std::size_t>(std::min<std::uint64_t>(headerBytes, size));
   if (mapped > 0) {
@@ -45,6 +49,11 @@ std::uint16_t MemoFileIo::Close() {
   headerBytes_ = 0;
   keepSize_ = sizeKnown_ = false;
   return file_.Close();
+}
+
+bool MemoFileIo::IsFileAt(const std::string& path) const {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && status.st_dev == device_ && status.st_ino == inode_;
 }
 
 platform::os::Transfer MemoFileIo::ReadAt(std::uint64_t offset, void* buffer,

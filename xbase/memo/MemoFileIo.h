@@ -14,6 +14,7 @@
 // reader), and every write goes through a call, so that a full disk answers ENOSPC. Where a
 // file cannot be mapped, the calls stand in.
 
+#include <sys/types.h>
 #include <sys/uio.h>
 
 #include <cstddef>
@@ -40,6 +41,9 @@ class MemoFileIo {
   bool IsOpen() const { return file_.IsOpen(); }
   bool Exclusive() const { return exclusive_; }
   int Descriptor() const { return file_.Descriptor(); }
+  // Whether path names the open file (the same device and inode): a file renamed over it
+  // does not.
+  bool IsFileAt(const std::string& path) const;
 
   platform::os::Transfer ReadAt(std::uint64_t offset, void* buffer, std::size_t length) const;
   platform::os::Transfer WriteAt(std::uint64_t offset, const void* data, std::size_t length);
@@ -64,6 +68,8 @@ class MemoFileIo {
   void Wrote(std::uint64_t offset, const void* data, std::size_t count);
 
   platform::os::BinaryFile file_;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
   bool exclusive_ = false;
   bool keepSize_ = false;
   mutable bool sizeKnown_ = false;  // shared: size_ is the file's while keepSize_

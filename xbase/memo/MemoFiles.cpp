@@ -101,6 +101,7 @@ void OpenMemofile(const std::string& name) {
     SetError(1007, fileName + " [USE]");
     return;
   }
+  if (!memo::EndUnfinishedPack(area)) return;
   auto memo = std::make_shared<MemoDescriptor>();
   memo->MemoFileName = fileName;
   memo->Dialect = dialect;

@@ -102,6 +102,11 @@ class AreaScope {
 // " Record # <n>" of the current area, for messages.
 std::string RecordContext();
 
+// Ends a memo pack that a program left unfinished (MemoPack.cpp): cut short before its rename,
+// the records' old pointers are put back; else only its journal goes. False after reporting a
+// failure.
+bool EndUnfinishedPack(WorkAreaRecord& area);
+
 // ---- Runs
 
 // The 8 bytes at the start of a run: FF FF 08 00 and the length with them (dBase IV, also in

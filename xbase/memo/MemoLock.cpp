@@ -1,11 +1,9 @@
 // The memo lock, the header's next free block and the error reporting every memo routine
 // shares.
 
-#include <sys/stat.h>
-
 #include <array>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "platform/os/MessagePump.h"
 #include "xbase/core/ByteOrder.h"
@@ -21,14 +19,6 @@ namespace {
 
 constexpr std::uint64_t kLockByte = 10;
 
-// Whether the open file is still the one its name gives (device and inode).
-bool StillAtPath(const MemoDescriptor& memo) {
-  struct stat open {};
-  struct stat named {};
-  return fstat(memo.MemoFile.Descriptor(), &open) == 0 && stat(memo.MemoFileName.c_str(), &named) == 0 &&
-         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
-}
-
 // Waits between two tries of the lock, letting the application's messages run.
 void PauseBeforeRetry() {
   platform::os::ProcessMessages();
@@ -41,6 +31,11 @@ bool WriteNextFree(MemoDescriptor& memo, std::uint32_t nextFree, std::string_vie
     PutBE32(bytes.data(), nextFree);
   else
     PutLE32(bytes.data(), nextFree);
+  // A header that says so already (a dBase IV chain's end set by the allocator) is left alone.
+  std::array<std::uint8_t, 4> stored{};
+  const auto read = memo.MemoFile.ReadAt(0, stored.data(), stored.size());
+  ErrorCode = 0;
+  if (read.code == 0 && read.count == stored.size() && stored == bytes) return true;
   const auto written = memo.MemoFile.WriteAt(0, bytes.data(), bytes.size());
   ErrorCode = written.code;
   if (written.count < bytes.size()) {
@@ -97,7 +92,7 @@ bool LockMemo(const WorkAreaRecord& area, MemoDescriptor& memo) {
   if (memo.Locked) return false;
   for (unsigned attempt = 1; attempt <= MemoLockTries; ++attempt) {
     if (LockRegion(false, memo.MemoFile.Descriptor(), kLockByte, 1) == 0) {
-      if (!StillAtPath(memo)) {
+      if (!memo.MemoFile.IsFileAt(memo.MemoFileName)) {
         // Another program put a new file in its place (a pack): what this one writes goes there.
         LockRegion(true, memo.MemoFile.Descriptor(), kLockByte, 1);
         if (ReopenMemoFile(area, memo) != 0 || ReadBlockSize(memo) != 0) return false;
@@ -175,7 +170,7 @@ std::uint64_t LockForAppend(std::string_view routine, std::uint64_t& end) {
   if (read.count == bytes.size()) {
     const std::uint32_t next = IsFoxPro(memo.Dialect) ? GetBE32(bytes.data()) : GetLE32(bytes.data());
     // A dBase IV stream being written leaves 0x7FFFFFFF there.
-    if (next < kMaxBlock && BlockOffset(next, memo.BlockSize) > end && !RefillLostBlocks(memo, next, end))
+    if (next < kMaxBlock && next > BlocksFor(end, memo.BlockSize) && !RefillLostBlocks(memo, next, end))
       return 0;
   }
   // A new dBase III file: the first memo overwrites its final 0x1A and lands at block 1.

@@ -1,12 +1,25 @@
-// Packing a memo file: the memos the table's records point to are copied into a new file,
-// which then replaces the old one, and only then are the records' pointers rewritten, so that
-// a pack that fails leaves table and memo file as they were. The table must be held
-// exclusively: another program could otherwise add a memo to the old file meanwhile.
+// Packing a memo file: the memos the table's records point to are copied into a new file (the
+// table's name with $$$), and only when it is whole are the records' pointers rewritten and the
+// new file renamed over the old one, so that a pack that fails leaves table and memo file as
+// they were, also when the program dies on the way. Before the first pointer is rewritten the
+// old ones go into a journal (the table's name with $$J), which is removed once the rename is
+// done: a journal found next to the new file tells of a pack cut short before its rename,
+// whose pointers are then put back (EndUnfinishedPack), and one found alone of a pack that got
+// through. The table must be held exclusively: another program could otherwise add a memo to
+// the old file meanwhile.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "platform/os/ErrnoCodes.h"
@@ -20,14 +33,23 @@
 namespace xbase {
 namespace {
 
-// A record's memo field and the block it points to once the pack is done.
+// A record's memo field, the block it points to once the pack is done and the field as it was.
 struct Pointer {
-  std::uint32_t Record;
-  int Field;
-  std::int32_t Block;
+  std::uint32_t Record = 0;
+  int Field = 0;
+  std::int32_t Block = 0;
+  std::string Old;
 };
 
-// Removes the temporary file unless the pack put it in place.
+std::string PackPath(const WorkAreaRecord& area) { return ForceExtension(area.FileName, "$$$"); }
+std::string JournalPath(const WorkAreaRecord& area) { return ForceExtension(area.FileName, "$$J"); }
+
+bool Exists(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0;
+}
+
+// Removes the temporary file unless the pack put it in place or a journal still needs it.
 class TemporaryFile {
  public:
   explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
@@ -58,16 +80,91 @@ std::string StoredField(WorkAreaRecord& area, int field, std::uint32_t record) {
   return std::string(reinterpret_cast<const char*>(&area.RecordBuffer[entry.Offset]), entry.Length);
 }
 
-void StoreField(WorkAreaRecord& area, const Pointer& pointer) {
-  const FieldEntry& entry = area.FieldTable[pointer.Field - 1];
-  const std::string text = MemoFieldText(pointer.Block, entry.Length);
+// Writes a record's field, under the table's lock or exclusive use; the peek cache is dropped
+// afterwards (DropPeekCache).
+void StoreField(WorkAreaRecord& area, std::uint32_t record, int field, const std::string& text) {
+  const FieldEntry& entry = area.FieldTable[field - 1];
   if (!area.ReadTransform && !area.WriteTransform) {
-    Poke(text, pointer.Field, pointer.Record);
+    const std::size_t length = std::min<std::size_t>(text.size(), entry.Length);
+    const auto written = area.DataFile.WriteAt(RecordOffset(area, record) + entry.Offset, text.data(), length);
+    if (written.code != 0 || written.count < length)
+      SetError(written.code != 0 ? written.code : 29, area.FileName + " [PackMemofile]");
     return;
   }
-  GetDbfRecord(area, pointer.Record);
-  std::copy(text.begin(), text.end(), area.RecordBuffer.begin() + entry.Offset);
-  PutDbfRecord(area, pointer.Record);
+  GetDbfRecord(area, record);
+  std::copy_n(text.begin(), std::min<std::size_t>(text.size(), entry.Length), area.RecordBuffer.begin() + entry.Offset);
+  PutDbfRecord(area, record);
+}
+
+// ---- The journal: a line "<record> <field> <the old field in hex>" for each pointer
+
+std::string JournalText(const std::vector<Pointer>& pointers) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (const Pointer& pointer : pointers) {
+    text += std::to_string(pointer.Record) + ' ' + std::to_string(pointer.Field) + ' ';
+    for (const unsigned char c : pointer.Old) {
+      text += kDigits[c >> 4];
+      text += kDigits[c & 15];
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+// Writes the journal through to the device; 0 or the failure's code.
+std::uint16_t WriteJournal(const std::string& path, const std::string& text) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return platform::os::DosErrorCode(errno, platform::os::IoOperation::kWrite);
+  std::uint16_t code = 0;
+  for (std::size_t done = 0; done < text.size() && code == 0;) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      code = platform::os::DosErrorCode(n < 0 ? errno : ENOSPC, platform::os::IoOperation::kWrite);
+    else
+      done += static_cast<std::size_t>(n);
+  }
+  if (code == 0 && fsync(fd) != 0) code = platform::os::DosErrorCode(errno, platform::os::IoOperation::kWrite);
+  if (close(fd) != 0 && code == 0) code = platform::os::DosErrorCode(errno, platform::os::IoOperation::kWrite);
+  return code;
+}
+
+// The journal's pointers of memo fields of records the table has. A line cut short (the
+// program died writing the journal, before any pointer was rewritten) is passed over.
+std::vector<Pointer> ReadJournal(const WorkAreaRecord& area, const std::string& path) {
+  std::vector<Pointer> pointers;
+  std::ifstream in(path, std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    Pointer pointer;
+    std::string hex;
+    if (!(words >> pointer.Record >> pointer.Field >> hex) || hex.size() % 2 != 0) continue;
+    if (pointer.Record < 1 || pointer.Record > area.RecordCount || pointer.Field < 1 ||
+        pointer.Field > area.FieldCount || area.FieldTable[pointer.Field - 1].FieldType != 'M' ||
+        hex.size() / 2 != area.FieldTable[pointer.Field - 1].Length)
+      continue;
+    bool whole = true;
+    for (std::size_t i = 0; i < hex.size() && whole; i += 2) {
+      unsigned value = 0;
+      const auto [end, ec] = std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
+      whole = ec == std::errc() && end == hex.data() + i + 2;
+      pointer.Old += static_cast<char>(value);
+    }
+    if (whole) pointers.push_back(std::move(pointer));
+  }
+  return pointers;
+}
+
+// Puts the old pointers back; false after reporting a failure.
+bool PutBack(WorkAreaRecord& area, const std::vector<Pointer>& pointers) {
+  ErrorCode = 0;
+  for (const Pointer& pointer : pointers) {
+    StoreField(area, pointer.Record, pointer.Field, pointer.Old);
+    if (ErrorCode != 0) break;
+  }
+  DropPeekCache();
+  return ErrorCode == 0;
 }
 
 // Copies the memo at block into the pack's file, at its end; its new block, 0 for a pointer
@@ -159,7 +256,8 @@ void PackMemofile() {
     return;
   }
 
-  TemporaryFile packed(ForceExtension(area.FileName, "$$$"));
+  if (!memo::EndUnfinishedPack(area)) return;
+  TemporaryFile packed(PackPath(area));
   CreateMemoFileForVersion(packed.Path(), memo.Dialect, memo.BlockSize, "PackMemofile");
   if (ErrorCode != 0) return;
   if (const std::uint16_t code = packed.file.Open(packed.Path(), platform::os::ShareMode::kExclusive)) {
@@ -187,32 +285,86 @@ void PackMemofile() {
       std::int32_t moved = 0;
       if (!PackMemo(*current, request, block, record, moved)) return;
       if (ErrorCode != 0) reported = ErrorCode;
-      pointers.push_back({record, field, moved});
+      pointers.push_back({record, field, moved, text});
     }
   }
   if (!FinishPackFile(memo, packed.file)) return;
 
+  const std::string journal = JournalPath(area);
+  if (const std::uint16_t code = WriteJournal(journal, JournalText(pointers))) {
+    std::remove(journal.c_str());
+    SetError(code, journal + " [PackMemofile]");
+    return;
+  }
+  // Until the rename a failure puts the old pointers back; where that fails too, journal and
+  // new file stay for the next open to do it.
+  const auto rollBack = [&](std::uint16_t code, std::string message) {
+    if (PutBack(area, pointers))
+      std::remove(journal.c_str());
+    else
+      packed.Keep();
+    if (remembered >= 1 && remembered <= area.RecordCount) Go(static_cast<std::int32_t>(remembered));
+    SetError(code, message);
+  };
+  for (const Pointer& pointer : pointers) {
+    const FieldEntry& entry = area.FieldTable[pointer.Field - 1];
+    StoreField(area, pointer.Record, pointer.Field, MemoFieldText(pointer.Block, entry.Length));
+    if (ErrorCode != 0) {
+      DropPeekCache();
+      return rollBack(ErrorCode, LastErrorMessage);
+    }
+  }
+  DropPeekCache();
   memo.MemoFile.Close();
   if (std::rename(packed.Path().c_str(), memo.MemoFileName.c_str()) != 0) {
     const std::uint16_t code = platform::os::DosErrorCode(errno);
     memo::ReopenMemoFile(area, memo);
-    SetError(code, memo.MemoFileName + " [PackMemofile]");
-    return;
+    return rollBack(code, memo.MemoFileName + " [PackMemofile]");
   }
   packed.Keep();
+  // A journal left behind alone tells of a pack that got through.
+  std::remove(journal.c_str());
   if (const std::uint16_t code = memo::ReopenMemoFile(area, memo)) {
     const std::string name = memo.MemoFileName;
     area.MemoDescriptor.reset();
     SetError(code, "Memo file not found: " + name + " [PackMemofile]");
     return;
   }
-  for (const Pointer& pointer : pointers) {
-    StoreField(area, pointer);
-    if (ErrorCode != 0) return;
-  }
   // The record in the buffers holds the new pointers too.
   if (remembered >= 1 && remembered <= area.RecordCount) Go(static_cast<std::int32_t>(remembered));
   if (ErrorCode == 0) ErrorCode = reported;
 }
+
+namespace memo {
+
+bool EndUnfinishedPack(WorkAreaRecord& area) {
+  const std::string journal = JournalPath(area);
+  if (!Exists(journal)) return true;
+  const std::string packed = PackPath(area);
+  if (Exists(packed)) {
+    // Cut short before its rename: the old memo file stands, and the old pointers go back.
+    const std::vector<Pointer> pointers = ReadJournal(area, journal);
+    const bool shared = !area.ExclusiveFlag && NetworkLocking;
+    if (shared && !FLock()) {
+      SetError(1201, area.FileName + ": a memo pack cut short is to be rolled back [USE]");
+      return false;
+    }
+    const bool back = PutBack(area, pointers);
+    if (shared) {
+      const std::uint16_t code = ErrorCode;
+      const std::string message = LastErrorMessage;
+      FUnlock();
+      if (!back) SetError(code, message);
+    }
+    if (!back) return false;
+    if (area.RecNo >= 1 && area.RecNo <= area.RecordCount) Go(static_cast<std::int32_t>(area.RecNo));
+    if (ErrorCode != 0) return false;
+  }
+  std::remove(journal.c_str());
+  std::remove(packed.c_str());
+  return true;
+}
+
+}  // namespace memo
 
 }  // namespace xbase

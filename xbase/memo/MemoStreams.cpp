@@ -200,7 +200,8 @@ std::int32_t OpenBlob(bool oemDetect, std::int32_t block, std::uint8_t mode) {
     std::uint8_t* first = ahead ? blob.Ahead.data() : header.data();
     std::size_t got = 0;
     if (const std::uint16_t code = memo::ReadRunStart(memo.MemoFile, memo.Dialect, offset, first,
-                                                      ahead ? kAheadBytes : header.size(), got, run)) {
+                                                      ahead ? kAheadBytes : header.size(), got, run,
+                                                      memo::IsDbase3(memo.Dialect) && block < 0)) {
       blob.Ahead.clear();
       ReportBlobError(*current, code, "CreateBlobDescriptor");
       return 0;
@@ -297,8 +298,9 @@ std::int32_t WriteBlobStream(const void* buffer, std::int32_t count) {
   const auto current = StreamArea();
   if (!current) return 0;
   BlobDescriptor& blob = current->Memo.Blob;
-  if (!blob.IsOpen || blob.Mode != kWrite || count < 1) return 0;
+  if (!blob.IsOpen || blob.Mode != kWrite || count < 1 || blob.Failure != 0) return 0;
   if (blob.Position + static_cast<std::uint64_t>(count) > kMaxStreamLength) {
+    blob.Failure = 1005;
     ReportBlobError(*current, 1005, "WriteBlobStream");
     return 0;
   }
@@ -313,6 +315,7 @@ std::int32_t WriteBlobStream(const void* buffer, std::int32_t count) {
     data = oem.data();
   }
   if (const std::uint16_t code = WriteData(*current, blob.Position, data, count)) {
+    blob.Failure = code;
     ReportBlobError(*current, code, "WriteBlobStream");
     return 0;
   }
@@ -363,8 +366,15 @@ std::int32_t CloseBlob() {
   } end{memo.Blob};
   const BlobDescriptor& blob = memo.Blob;
   if (!blob.IsOpen || blob.Mode != kWrite) return 0;
-  ErrorCode = 0;
   memo::MemoLockRelease release(current->Area, memo);
+  if (blob.Failure != 0) {
+    // The stream lost bytes: no memo, and the failure, reported when it came, stays the answer.
+    // The header is set right first: a dBase IV header says 0x7FFFFFFF meanwhile.
+    UpdateMemoHeader();
+    ErrorCode = blob.Failure;
+    return 0;
+  }
+  ErrorCode = 0;
   std::uint16_t code = StoreWindow(*current);
   const bool plain = memo::IsDbase3(memo.Dialect) && !blob.EndMarkWritten;
   if (code == 0 && blob.Written > 0 && memo::IsDbase3(memo.Dialect))
@@ -378,15 +388,20 @@ std::int32_t CloseBlob() {
     pieces.AddZeros(at - from);
     const auto header = memo::RunHeader(memo::IsFoxPro(memo.Dialect), blob.Written);
     if (blob.Written > 0) pieces.Add(header.data(), header.size());
-    if (pieces.size() > 0 && !memo::WriteMemoBytes(memo, from, pieces, "DestroyBlobDescriptor")) return 0;
+    if (pieces.size() > 0) {
+      const auto written = memo.MemoFile.WriteAt(from, pieces.data(), pieces.size());
+      if (written.code != 0 || written.count < at - from + (blob.Written > 0 ? header.size() : 0))
+        code = written.code != 0 ? written.code : 29;
+    }
   }
+  if (code == 0) code = memo.MemoFile.Sync();
+  // Also after a failure or a stream that wrote nothing: a dBase IV header says 0x7FFFFFFF
+  // meanwhile.
+  UpdateMemoHeader();
   if (code != 0) {
     ReportBlobError(*current, code, "DestroyBlobDescriptor");
     return 0;
   }
-  memo::FlushMemoFile(memo);
-  // Also after a stream that wrote nothing: a dBase IV header says 0x7FFFFFFF meanwhile.
-  if (ErrorCode == 0) UpdateMemoHeader();
   if (ErrorCode != 0 || blob.Written == 0) return 0;
   return memo::FieldBlock(memo.Dialect, blob.Block, !plain);
 }

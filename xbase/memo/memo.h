@@ -122,7 +122,9 @@ void ReportMemoError(std::uint16_t code, const std::string& text);
 std::int32_t CopyMemo(std::uint8_t sourceArea, std::int32_t sourceBlock, bool atSameBlock);
 
 // Rewrites the current area's memo file with only the memos its records point to, and the
-// records' pointers with them. Needs the table exclusively (225 otherwise).
+// records' pointers with them. Needs the table exclusively (225 otherwise). A pack that fails
+// leaves both as they were; one cut short (the program died) is rolled back or finished by the
+// table's next open.
 void PackMemofile();
 
 // ---- The text driver and memo streams
@@ -147,7 +149,9 @@ std::int32_t SeekBlob(std::int32_t offset, std::uint16_t origin);
 // Ends the stream; a written stream gets its header (in a dBase III file its end marks, or the
 // group header when the bytes hold what a plain memo cannot) and the memo file its next free
 // block. The block the memo field is to hold: OpenBlob's, negated for a dBase III memo with
-// the group header; 0 when nothing was written, after a failure and for a read stream.
+// the group header; 0 when nothing was written, after a failure and for a read stream. A
+// stream one of whose writes failed stores nothing: CloseBlob answers 0 with that failure's
+// code in ErrorCode, and the field is to keep its old memo.
 std::int32_t CloseBlob();
 
 // ---- Start-up

@@ -44,18 +44,28 @@ void Append() {
   }
   GatherCurrent();
   const bool indexed = dbf4::IndexActive();
+  bool appended = false;
   {
     dbf4::IndexBracket bracket(dbf4::IndexBracket::Lock, indexed);
     // Without the index's lock nothing is written: other programs would hand out the same nodes.
-    if (!bracket.Held()) return;
-    // A shared table's record count is refreshed from the file size, which the append reads.
-    AppendDbfRecord(*area, !area->ExclusiveFlag);
-    if (ErrorCode == 0) {
-      ScatterCurrent();
-      if (indexed) dbf4::IndexCall(IndexHookTable.AppendKeys);
+    if (bracket.Held()) {
+      // A shared table's record count is refreshed from the file size, which the append reads.
+      AppendDbfRecord(*area, !area->ExclusiveFlag);
+      if (ErrorCode == 0) {
+        ScatterCurrent();
+        if (indexed) dbf4::IndexCall(IndexHookTable.AppendKeys);
+      }
+      appended = ErrorCode == 0;
     }
   }
-  area->BofFlag = area->EofFlag = false;
+  if (!appended || ErrorCode != 0) {
+    // The buffer holds the fields of no record: the area stands on none, so that no later
+    // write puts them over another record, and an Append again retries them.
+    area->RecNo = 0;
+    area->BofFlag = area->EofFlag = true;
+  } else {
+    area->BofFlag = area->EofFlag = false;
+  }
   dbf4::RunMoveCallback(*area);
 }
 

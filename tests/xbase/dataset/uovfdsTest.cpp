@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "platform/db/DbErrors.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/xbase/dataset/DatasetTest.h"
 #include "xbase/index/ovndx.h"
 
@@ -263,6 +265,28 @@ TEST_F(UOvFDsTest, WriteStreamWithoutBytesEmptiesTheMemo) {
   data.Post();
   EXPECT_EQ(data.FieldByName("NOTE").AsString(), "");
   EXPECT_EQ(data.FieldByName("NOTE").AsString(), "");
+}
+
+TEST_F(UOvFDsTest, AStreamOnAFullDiskKeepsTheOldMemo) {
+  OpenNotes();
+  data.Append();
+  data.FieldByName("NOTE").SetAsString("the old note");
+  data.Post();
+  const auto memoSize = std::filesystem::file_size(At("notes.dbt"));
+  {
+    // Room for a part of the new memo only.
+    const testing_support::FileSizeLimit limit(memoSize + 1000);
+    try {
+      data.FieldByName("NOTE").SetAsString(std::string(6000, 'n'));
+    } catch (const std::exception&) {
+      // The failed write, reported.
+    }
+  }
+  EXPECT_NE(ErrorCode, 0);
+  data.Post();
+  data.Close();
+  data.Open();
+  EXPECT_EQ(data.FieldByName("NOTE").AsString(), "the old note");
 }
 
 TEST_F(UOvFDsTest, OneStreamPerWorkArea) {

@@ -47,14 +47,14 @@ TEST_F(MemoCopyTest, StoredLengthsCopyNoMoreThanTheSourceHad) {
   struct Case {
     const char* what;
     Dialect dialect;
-    std::string run;    // at the memo's block, followed by 5000 bytes of 'z'
+    std::string run;    // at the memo's block, followed by 70000 bytes of 'z'
     std::string text;   // what the copy holds
   };
-  const std::string tail(5000, 'z');
+  const std::string tail(70000, 'z');
   for (const Case& c : {
            Case{"dBase IV length 0", kDbase4, std::string("\xFF\xFF\x08\0", 4) + std::string(4, '\0'), ""},
            Case{"FoxPro length 0", kFoxPro, std::string("\0\0\0\x01", 4) + std::string(4, '\0'), ""},
-           Case{"FoxPro length far past the end", kFoxPro, std::string("\0\0\0\x01\x7F\xFF\xFF\xFF", 8), tail},
+           Case{"FoxPro length past the end", kFoxPro, std::string("\0\0\0\x01\0\x04\x93\xE0", 8), tail},
        }) {
     SCOPED_TRACE(c.what);
     CreateMemoTable(c.dialect);

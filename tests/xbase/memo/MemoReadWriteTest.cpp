@@ -189,6 +189,11 @@ TEST_F(MemoReadWriteTest, ANegatedDbase3BlockIsOnlyAMemoWithTheGroupHeader) {
   EXPECT_FALSE(GetMemo(-cat, 0, text));
   EXPECT_EQ(ErrorCode, 1003);
   EXPECT_TRUE(text.Empty());
+  EXPECT_EQ(OpenBlob(false, -cat, 1), 0);
+  EXPECT_EQ(ErrorCode, 1003);
+  char piece[64];
+  EXPECT_EQ(ReadBlobStream(piece, sizeof piece), 0);
+  CloseBlob();
 }
 
 TEST_F(MemoReadWriteTest, AFileCutShortGetsNewMemosPastTheBlocksItsHeaderNames) {

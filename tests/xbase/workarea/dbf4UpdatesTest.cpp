@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "tests/support/FileSizeLimit.h"
 #include "tests/xbase/workarea/WorkAreaTest.h"
 
 namespace xbase {
@@ -215,6 +216,30 @@ TEST_F(UpdatesTest, AWriteWhoseIndexLockIsRefusedWritesNothing) {
   EXPECT_EQ(RecCount(), 3u);
   CloseArea();
   EXPECT_EQ(Contents(path), before);
+}
+
+TEST_F(UpdatesTest, AFailedAppendLeavesNoFieldsToWriteOverAnotherRecord) {
+  const std::string path = UsePeople(3, {}, " EXCLUSIVE");
+  QuietErrors();
+  Go(3);
+  ClearRecord();
+  Set("NAME", "ADDED");
+  {
+    // The file may not grow: the append fails as on a full disk.
+    const testing_support::FileSizeLimit limit(std::filesystem::file_size(path));
+    Append();
+  }
+  EXPECT_NE(ErrorCode, 0);
+  EXPECT_EQ(RecNo(), 0u) << "on no record";
+  // What the caller does next writes the failed record's fields over no other.
+  Replace();
+  EXPECT_NE(ErrorCode, 0);
+  Append();
+  EXPECT_EQ(ErrorCode, 0);
+  EXPECT_EQ(RecNo(), 4u);
+  EXPECT_EQ(Text("NAME"), "ADDED") << "the fields wait for an Append again";
+  Go(3);
+  EXPECT_EQ(Text("NAME"), "C");
 }
 
 TEST_F(UpdatesTest, AppendRunsTheMoveCallback) {
