@@ -171,6 +171,13 @@ void TOvDataSet::WriteBufferToRecord(TRecordBuffer buffer, int field) {
   }
 }
 
+TOvDataSet::TFieldSlot TOvDataSet::FieldSlot(int n) const {
+  const TRecordBuffer buffer = FieldBuffer();
+  if (buffer == nullptr || !fieldProps_ || n < 1 || n > fieldProps_->Count()) return {};
+  const TDTField& field = fieldProps_->Item(n);
+  return {field.Type, field.Length, buffer + fieldOffsets_[n - 1]};
+}
+
 TFieldValue TOvDataSet::GetFieldValue(int n, TRecordBuffer buffer) const {
   const TDTField& field = fieldProps_->Item(n);
   const std::uint8_t* slot = buffer + fieldOffsets_[n - 1];
