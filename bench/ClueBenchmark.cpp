@@ -118,6 +118,9 @@ int main(int argc, char** argv) {
     for (const std::string& word : words) out << word << '\n';
   }
 
+  // Every program's files are read through before its look-ups: each begins with its own caches
+  // empty and the system's holding its files.
+  for (const char* file : {"/CLUES.DBF", "/CLUES.NDX", "/CLUES.DBT"}) ReadThrough(folder + file);
   std::vector<double> hits, misses, hitFloors, missFloors;
   SystemCallCounts hitCalls, missCalls, hitCallsAgain, missCallsAgain;
   long clues = 0;
@@ -133,7 +136,8 @@ int main(int argc, char** argv) {
     nodeCache = IndexCacheSize;
     TClueVault vault(clueTable);
     std::vector<RecordedCall> recorded;
-    recorded.reserve(words.size() * 8);
+    Prepare(recorded, words.size() * 8);
+    for (std::vector<double>* times : {&hits, &misses}) Prepare(*times, words.size());
     std::vector<std::size_t> firstCall;  // of each look-up in recorded
     std::vector<bool> found;
     for (const std::string& word : words) {
@@ -190,8 +194,10 @@ int main(int argc, char** argv) {
                      "' '" + wordFile + "' 2>/dev/null");
     const std::string database = folder + "/clues.sqlite";
     CreateSqliteClues(database, options.records);
+    ReadThrough(database);
     SqliteLookups lookups = LookUpSqliteClues(database, "DELETE", nodeCache, words);
     rollback = summarised(lookups.hits, lookups.misses);
+    ReadThrough(database);
     lookups = LookUpSqliteClues(database, "WAL", nodeCache, words);
     wal = summarised(lookups.hits, lookups.misses);
     sqliteClues = lookups.clues;
