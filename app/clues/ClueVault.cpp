@@ -87,7 +87,7 @@ TClueVault::TClueVault(TClueTable& table) : table_(table) {}
 TClueVault::~TClueVault() = default;
 
 bool TClueVault::IsCompleteWord(std::string_view word) {
-  return !word.empty() && word.find_first_of(std::string_view("\0 ?", 3)) == word.npos;
+  return !word.empty() && std::none_of(word.begin(), word.end(), [](char c) { return c == '\0' || c == ' ' || c == '?'; });
 }
 
 const TClueVault::ClueFields& TClueVault::FindClueFields() {

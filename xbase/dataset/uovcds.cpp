@@ -179,7 +179,8 @@ std::string TOvCDataSet::TrimmedFieldText(int n) {
     std::string_view text = SlotText(slot.Bytes, static_cast<std::size_t>(slot.Length));
     // Blank fields are common: their blanks go eight at a time.
     while (text.size() >= 8 && std::memcmp(text.data() + text.size() - 8, "        ", 8) == 0) text.remove_suffix(8);
-    return std::string(RTrimView(text));
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+    return std::string(text);
   }
   if (slot.Type == 'M' && !MemoAsNumber() && GetSlotInt32(slot.Bytes) == 0) return {};
   return RTrimStr(FieldText(NumberedField(n)));
