@@ -13,7 +13,6 @@ constexpr char kEntryField[] = "ENTRY";
 constexpr char kMoreField[] = "MORE";
 constexpr int kFirstClueField = 3;
 constexpr std::size_t kCluesPerRecord = 10;
-constexpr std::size_t kMaxKey = 255;
 
 bool IsContinuation(std::string_view entry) { return !entry.empty() && entry.back() == '&'; }
 
@@ -163,17 +162,20 @@ TClueVault::EntryRecords TClueVault::ReadEntry(const std::string& word, const Cl
 
 const TClueEntry& TClueVault::LookupEntry(const std::string& word) {
   if (adding_) return entry_;
-  entry_ = {word, false, {}, {}};
+  entry_.Word = word;
+  entry_.Found = false;
+  entry_.Clues.clear();
+  entry_.Notes.clear();
   missStand_ = MissStand::None;
   if (!IsCompleteWord(word)) return entry_;
   // The seek, the entry's records and the way back are one reading of the table.
   const ReadingScope reading(table_);
   const ClueFields& fields = FindClueFields();
   // One seek stands on the entry of the word, or else on the entry that follows it.
-  table_.FindNear(word.substr(0, kMaxKey));
+  table_.FindNear(word);
   if (table_.IsEof() || table_.IsEmpty()) {
     missStand_ = MissStand::PastEnd;
-  } else if (CurrentEntryText() != word) {
+  } else if (table_.FieldText(fields.Entry) != word) {
     missStand_ = MissStand::OnFollowing;
   } else {
     EntryRecords records = ReadEntry(word, fields, false);

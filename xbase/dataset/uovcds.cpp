@@ -89,8 +89,12 @@ void TOvCDataSet::ClearRecord() {
 
 void TOvCDataSet::ResyncAfterDirectOp() {
   if (PendingError != 0) return;
+  ResyncBuffers(IsEmptyDbf());
+}
+
+void TOvCDataSet::ResyncBuffers(bool empty) {
   if (InEditState()) SetState(dsBrowse);
-  if (IsEmptyDbf()) {
+  if (empty) {
     std::memset(ActiveBuffer(), 0, RecordBufferSize());
     SetCracks(true, true);
     Resync(0);
@@ -106,13 +110,15 @@ void TOvCDataSet::ResyncAfterFind() {
     Last();
     return;
   }
+  if (PendingError != 0) return;
   // The seek has just read the record: the buffers take it as it is.
   TakeRecordAsRead();
   struct Reset {
     TOvCDataSet& dataSet;
     ~Reset() { dataSet.TakeRecordAsRead(false); }
   } reset{*this};
-  ResyncAfterDirectOp();
+  // A table that stands on a record is not empty.
+  ResyncBuffers(false);
 }
 
 void TOvCDataSet::CheckBrowseMode() {

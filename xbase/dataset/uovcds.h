@@ -96,6 +96,8 @@ class TOvCDataSet : public TOvDataSet {
   void ResyncAfterFind();
 
  private:
+  // ResyncAfterDirectOp's work once the table is known to be empty or not.
+  void ResyncBuffers(bool empty);
   bool InEditState() const;
   void CheckWritable();
   // The direct write of AppendRec and ReplaceRec: the active buffer's record by `write`.
