@@ -70,9 +70,10 @@ std::int32_t ClampedInt32(double value) {
 
 // What a number slot holds for a field text.
 double ScatteredNumber(const FieldEntry& field, std::string_view text) {
+  const std::string_view number = AllTrimView(text);
   // Blank, as most memo fields are: no number to read.
-  if (text.find_first_not_of(' ') == std::string_view::npos) return 0;
-  const double value = LeadingNumber(AllTrimView(text));
+  if (number.empty()) return 0;
+  const double value = LeadingNumber(number);
   return HasDecimals(field) ? value : ClampedInt32(value);
 }
 
