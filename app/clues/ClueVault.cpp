@@ -73,7 +73,7 @@ struct TClueVault::ClueFields {
 // The records of one entry, first to last, and what they hold.
 struct TClueVault::EntryRecords {
   std::string Word;
-  // The entry's records, and for an add those that an unfinished add left after them.
+  // For an add, the entry's records and those that an unfinished add left after them.
   std::vector<std::uint32_t> RecNos;
   std::size_t RecordsWithMemo = 0;  // the records up to the last one that holds a memo
   std::vector<std::string> Clues;   // the C-field clues of the entry's records
@@ -127,7 +127,7 @@ TClueVault::EntryRecords TClueVault::ReadEntry(const std::string& word, const Cl
   bool unfinished = false;  // past the record whose MORE ends the entry
   bool moved = false;       // off the record the reading began on
   for (std::size_t continuations = 0;; ++continuations) {
-    records.RecNos.push_back(table_.RecNo());
+    if (forAdd) records.RecNos.push_back(table_.RecNo());
     for (std::size_t i = 0; i < fields.Listed.size(); ++i) {
       std::string text = table_.FieldText(fields.Listed[i]);
       if (text.empty()) continue;
@@ -135,7 +135,7 @@ TClueVault::EntryRecords TClueVault::ReadEntry(const std::string& word, const Cl
         if (forAdd) records.Packed.push_back(text);
         if (!unfinished) records.Clues.push_back(std::move(text));
       } else {
-        records.RecordsWithMemo = records.RecNos.size();
+        records.RecordsWithMemo = continuations + 1;
         if (!unfinished) records.Notes.push_back(std::move(text));
       }
     }

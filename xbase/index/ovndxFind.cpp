@@ -1,6 +1,7 @@
 // Seeking a key text in the controlling order: Find, FindKey and the soft-seek switch.
 
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "xbase/index/ovndxInternal.h"
@@ -96,7 +97,8 @@ void FindKey(std::string_view text) {
   if (table == nullptr) return Find(text);
   const bool withCallback = static_cast<bool>(table->MoveCallback);
   {
-    dbf4::SuspendMoveCallback suspended(*table);
+    std::optional<dbf4::SuspendMoveCallback> suspended;
+    if (withCallback) suspended.emplace(*table);
     Restore<std::uint8_t> nearMatch(NearMatch, 0);
     Restore<std::uint8_t> keepPosition(KeepPositionOnMiss, 1);
     Find(text);
