@@ -70,10 +70,7 @@ std::int32_t ClampedInt32(double value) {
 
 // What a number slot holds for a field text.
 double ScatteredNumber(const FieldEntry& field, std::string_view text) {
-  const std::string_view number = AllTrimView(text);
-  // Blank, as most memo fields are: no number to read.
-  if (number.empty()) return 0;
-  const double value = LeadingNumber(number);
+  const double value = LeadingNumber(AllTrimView(text));
   return HasDecimals(field) ? value : ClampedInt32(value);
 }
 
