@@ -54,6 +54,25 @@ inline std::string WorkFolder(const Options& options, const std::string& name) {
                                 : options.folder;
 }
 
+// Room for n values in a vector whose memory is touched before the timing, so that filling it
+// while timing takes no page faults.
+template <typename T>
+void Prepare(std::vector<T>& values, std::size_t n) {
+  values.resize(n);
+  values.clear();
+}
+
+// Reads a file through once, so that its pages are in the system's cache as a file in use has
+// them, whichever program wrote or read it before.
+inline void ReadThrough(const std::string& path) {
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    static char buffer[1 << 16];
+    while (std::fread(buffer, 1, sizeof buffer, file) == sizeof buffer) {
+    }
+    std::fclose(file);
+  }
+}
+
 inline double PerSecond(long count, Clock::time_point start) {
   const std::chrono::duration<double> elapsed = Clock::now() - start;
   return count / elapsed.count();

@@ -15,12 +15,14 @@
 //   clue_benchmark [--records N] [--lookups N] [--folder DIR] [--no-peers]
 //
 // Defaults: 1,000,000 answers and 100,000 look-ups, half of them misses, in a temporary folder.
-// The instructions of a look-up: run it under callgrind, collecting TClueVault::LookupEntry.
+// With the peers, and valgrind installed, it also prints the instructions of a look-up, counted
+// by callgrind in a small run of its own.
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -83,6 +85,32 @@ Timings Summarise(std::vector<double>& micros) {
   return {total / micros.size(), micros[std::min(micros.size() - 1, micros.size() * 99 / 100)]};
 }
 
+// The instructions of one look-up, the mean of a run of this program under callgrind (with
+// --no-peers, so that it does not run itself again) on `answers` answers, collecting only the
+// look-ups; 0 when valgrind is not installed or the run fails.
+double LookupInstructions(const std::string& folder, long answers, long lookups) {
+  if (access("/usr/bin/valgrind", X_OK) != 0) return 0;
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return 0;
+  self[length] = '\0';
+  const std::string counted = folder + "/counted", profile = folder + "/callgrind.out";
+  const std::string command = "/usr/bin/valgrind --tool=callgrind --callgrind-out-file='" + profile +
+                              "' --toggle-collect='TClueVault::LookupEntry*' '" + self + "' --records " +
+                              std::to_string(answers) + " --lookups " + std::to_string(lookups) +
+                              " --no-peers --folder '" + counted + "' >/dev/null 2>&1";
+  double instructions = 0;
+  if (std::system(command.c_str()) == 0) {
+    std::ifstream in(profile);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("totals:", 0) == 0) instructions = std::atof(line.c_str() + 7);
+  }
+  std::filesystem::remove_all(counted);
+  std::filesystem::remove(profile);
+  // Each word is looked up twice: timed, and again for the calls alone.
+  return instructions / (2.0 * static_cast<double>(lookups));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,6 +146,9 @@ int main(int argc, char** argv) {
     for (const std::string& word : words) out << word << '\n';
   }
 
+  // Every program's files are read through before its look-ups: each begins with its own caches
+  // empty and the system's holding its files.
+  for (const char* file : {"/CLUES.DBF", "/CLUES.NDX", "/CLUES.DBT"}) ReadThrough(folder + file);
   std::vector<double> hits, misses, hitFloors, missFloors;
   SystemCallCounts hitCalls, missCalls, hitCallsAgain, missCallsAgain;
   long clues = 0;
@@ -133,7 +164,8 @@ int main(int argc, char** argv) {
     nodeCache = IndexCacheSize;
     TClueVault vault(clueTable);
     std::vector<RecordedCall> recorded;
-    recorded.reserve(words.size() * 8);
+    Prepare(recorded, words.size() * 8);
+    for (std::vector<double>* times : {&hits, &misses}) Prepare(*times, words.size());
     std::vector<std::size_t> firstCall;  // of each look-up in recorded
     std::vector<bool> found;
     for (const std::string& word : words) {
@@ -190,12 +222,17 @@ int main(int argc, char** argv) {
                      "' '" + wordFile + "' 2>/dev/null");
     const std::string database = folder + "/clues.sqlite";
     CreateSqliteClues(database, options.records);
+    ReadThrough(database);
     SqliteLookups lookups = LookUpSqliteClues(database, "DELETE", nodeCache, words);
     rollback = summarised(lookups.hits, lookups.misses);
+    ReadThrough(database);
     lookups = LookUpSqliteClues(database, "WAL", nodeCache, words);
     wal = summarised(lookups.hits, lookups.misses);
     sqliteClues = lookups.clues;
   }
+  // A small run: callgrind takes some fifty times as long.
+  const long countedAnswers = std::min(options.records, 100'000L), countedLookups = std::min(options.count, 20'000L);
+  const double instructions = options.peers ? LookupInstructions(folder, countedAnswers, countedLookups) : 0;
 
   std::printf("%ld answers, %ld look-ups (%zu hits, %zu misses), %ld clues listed", options.records, options.count,
               hits.size(), misses.size(), clues);
@@ -229,6 +266,9 @@ int main(int argc, char** argv) {
   calls("system calls a miss", missCalls, misses.size());
   calls("the same hit again", hitCallsAgain, hits.size());
   calls("the same miss again", missCallsAgain, misses.size());
+  if (instructions > 0)
+    std::printf("%-26s %8.0f   (callgrind: %ld answers, %ld look-ups and the same again)\n", "instructions a look-up",
+                instructions, countedAnswers, countedLookups);
 
   xbase::Done();
   if (options.folder.empty()) std::filesystem::remove_all(folder);

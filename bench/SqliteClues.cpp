@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "bench/BenchPeers.h"
 #include "bench/ClueWords.h"
 
 namespace bench {
@@ -85,8 +86,8 @@ SqliteLookups LookUpSqliteClues(const std::string& path, const std::string& jour
   Execute(db, "PRAGMA cache_size=-" + std::to_string(cacheBytes / 1024));
   sqlite3_stmt* seek = Prepare(db, "SELECT " + Columns() + " FROM clues WHERE entry >= ?1 ORDER BY entry");
   SqliteLookups lookups;
-  lookups.hits.reserve(words.size());
-  lookups.misses.reserve(words.size());
+  Prepare(lookups.hits, words.size());
+  Prepare(lookups.misses, words.size());
   std::string following;  // the entry after a missed word
   for (const std::string& word : words) {
     const auto begin = std::chrono::steady_clock::now();

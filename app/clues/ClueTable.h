@@ -57,9 +57,10 @@ class TClueTable {
   // The field's type letter (C, L, M, ...) and its length in the record.
   virtual char FieldType(const std::string& name) = 0;
   virtual int FieldLength(const std::string& name) = 0;
-  // The text for display: C fields padded to their length, memos their contents.
-  virtual std::string FieldText(const std::string& name) = 0;
-  virtual bool GetFieldAsBoolean(const std::string& name) = 0;
+  // The text of field n for display without the blanks and control characters that end it:
+  // memos their contents.
+  virtual std::string FieldText(int n) = 0;
+  virtual bool GetFieldAsBoolean(int n) = 0;
 
   // A blank record to append; setting a field without it edits the current record.
   virtual void ClearRecord() = 0;

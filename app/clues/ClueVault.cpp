@@ -13,7 +13,6 @@ constexpr char kEntryField[] = "ENTRY";
 constexpr char kMoreField[] = "MORE";
 constexpr int kFirstClueField = 3;
 constexpr std::size_t kCluesPerRecord = 10;
-constexpr std::size_t kMaxKey = 255;
 
 bool IsContinuation(std::string_view entry) { return !entry.empty() && entry.back() == '&'; }
 
@@ -58,10 +57,13 @@ class LockRelease {
 
 }  // namespace
 
-// The clue fields of the table: the listed ones are the C and memo fields from field 3 on; the
-// first ten C fields take the clues that a rewrite packs, the other C fields are blanked.
+// The fields of the table by number: ENTRY, MORE and the clue fields. The listed ones are the C
+// and memo fields from field 3 on; the first ten C fields take the clues that a rewrite packs,
+// the other C fields are blanked.
 struct TClueVault::ClueFields {
-  std::vector<std::string> Listed;
+  int Entry = 0;
+  int More = 0;
+  std::vector<int> Listed;
   std::vector<std::string> Written;
   std::vector<std::string> Blanked;
   std::vector<char> ListedTypes;
@@ -71,12 +73,12 @@ struct TClueVault::ClueFields {
 // The records of one entry, first to last, and what they hold.
 struct TClueVault::EntryRecords {
   std::string Word;
-  // The entry's records, and for an add those that an unfinished add left after them.
+  // For an add, the entry's records and those that an unfinished add left after them.
   std::vector<std::uint32_t> RecNos;
   std::size_t RecordsWithMemo = 0;  // the records up to the last one that holds a memo
   std::vector<std::string> Clues;   // the C-field clues of the entry's records
   std::vector<std::string> Notes;   // their memos
-  std::vector<std::string> Packed;  // the C-field clues of every record in RecNos
+  std::vector<std::string> Packed;  // for an add, the C-field clues of every record in RecNos
 };
 
 TClueVault::TClueVault(TClueTable& table) : table_(table) {}
@@ -84,20 +86,25 @@ TClueVault::TClueVault(TClueTable& table) : table_(table) {}
 TClueVault::~TClueVault() = default;
 
 bool TClueVault::IsCompleteWord(std::string_view word) {
-  return !word.empty() && word.find_first_of(std::string_view("\0 ?", 3)) == word.npos;
+  return !word.empty() && std::none_of(word.begin(), word.end(), [](char c) { return c == '\0' || c == ' ' || c == '?'; });
 }
 
 const TClueVault::ClueFields& TClueVault::FindClueFields() {
   if (fields_ != nullptr && fieldsOpening_ == table_.Openings()) return *fields_;
   auto found = std::make_unique<ClueFields>();
   ClueFields& fields = *found;
+  // A table without ENTRY or MORE raises here, naming the field.
   fields.EntryLength = table_.FieldLength(kEntryField);
+  table_.FieldType(kMoreField);
   const int count = table_.FieldCount();
-  for (int n = kFirstClueField; n <= count; ++n) {
+  for (int n = 1; n <= count; ++n) {
     const std::string name = table_.Field(n);
+    if (fields.Entry == 0 && SameTextIgnoringCase(name, kEntryField)) fields.Entry = n;
+    if (fields.More == 0 && SameTextIgnoringCase(name, kMoreField)) fields.More = n;
+    if (n < kFirstClueField) continue;
     const char type = table_.FieldType(name);
     if (type != 'C' && type != 'M') continue;
-    fields.Listed.push_back(name);
+    fields.Listed.push_back(n);
     fields.ListedTypes.push_back(type);
     if (type != 'C') continue;
     (fields.Written.size() < kCluesPerRecord ? fields.Written : fields.Blanked).push_back(name);
@@ -109,7 +116,7 @@ const TClueVault::ClueFields& TClueVault::FindClueFields() {
 
 std::string TClueVault::CurrentEntryText() {
   if (table_.IsEmpty()) return {};
-  return xbase::RTrimStr(table_.FieldText(kEntryField));
+  return table_.FieldText(FindClueFields().Entry);
 }
 
 // ---- Reading
@@ -118,20 +125,21 @@ TClueVault::EntryRecords TClueVault::ReadEntry(const std::string& word, const Cl
   EntryRecords records;
   records.Word = word;
   bool unfinished = false;  // past the record whose MORE ends the entry
+  bool moved = false;       // off the record the reading began on
   for (std::size_t continuations = 0;; ++continuations) {
-    records.RecNos.push_back(table_.RecNo());
+    if (forAdd) records.RecNos.push_back(table_.RecNo());
     for (std::size_t i = 0; i < fields.Listed.size(); ++i) {
-      const std::string text = xbase::RTrimStr(table_.FieldText(fields.Listed[i]));
+      std::string text = table_.FieldText(fields.Listed[i]);
       if (text.empty()) continue;
       if (fields.ListedTypes[i] == 'C') {
-        records.Packed.push_back(text);
-        if (!unfinished) records.Clues.push_back(text);
+        if (forAdd) records.Packed.push_back(text);
+        if (!unfinished) records.Clues.push_back(std::move(text));
       } else {
-        records.RecordsWithMemo = records.RecNos.size();
-        if (!unfinished) records.Notes.push_back(text);
+        records.RecordsWithMemo = continuations + 1;
+        if (!unfinished) records.Notes.push_back(std::move(text));
       }
     }
-    if (!table_.GetFieldAsBoolean(kMoreField)) {
+    if (!table_.GetFieldAsBoolean(fields.More)) {
       // An add appends its new continuation record before the entry says "more": one that
       // ended before that left the record behind, and the next add takes it in.
       if (!forAdd) break;
@@ -139,33 +147,41 @@ TClueVault::EntryRecords TClueVault::ReadEntry(const std::string& word, const Cl
     }
     // A damaged entry may say "more" on the last record or before another word.
     table_.Skip(1);
+    moved = true;
     if (table_.IsEof()) break;
     if (CurrentEntryText() != word + std::string(continuations + 1, '&')) {
       table_.Skip(-1);
       break;
     }
   }
-  SeekEntryStart();
+  // Still on the record of the word itself, the first of its entry unless the word names a
+  // continuation.
+  if (moved || IsContinuation(word)) SeekEntryStart();
   return records;
 }
 
 const TClueEntry& TClueVault::LookupEntry(const std::string& word) {
   if (adding_) return entry_;
-  entry_ = {word, false, {}, {}};
+  entry_.Word = word;
+  entry_.Found = false;
+  entry_.Clues.clear();
+  entry_.Notes.clear();
   missStand_ = MissStand::None;
   if (!IsCompleteWord(word)) return entry_;
   // The seek, the entry's records and the way back are one reading of the table.
   const ReadingScope reading(table_);
   const ClueFields& fields = FindClueFields();
-  const std::string key = word.substr(0, kMaxKey);
-  if (table_.FindExact(key)) {
+  // One seek stands on the entry of the word, or else on the entry that follows it.
+  table_.FindNear(word);
+  if (table_.IsEof() || table_.IsEmpty()) {
+    missStand_ = MissStand::PastEnd;
+  } else if (table_.FieldText(fields.Entry) != word) {
+    missStand_ = MissStand::OnFollowing;
+  } else {
     EntryRecords records = ReadEntry(word, fields, false);
     entry_.Found = true;
     entry_.Clues = std::move(records.Clues);
     entry_.Notes = std::move(records.Notes);
-  } else {
-    table_.FindNear(key);
-    missStand_ = table_.IsEof() || table_.IsEmpty() ? MissStand::PastEnd : MissStand::OnFollowing;
   }
   return entry_;
 }
@@ -176,7 +192,9 @@ std::string TClueVault::FollowingEntryText() {
 
 void TClueVault::SeekEntryStart() {
   if (table_.IsEmpty()) return;
-  const std::string base = BaseWord(CurrentEntryText());
+  const std::string entry = CurrentEntryText();
+  if (!IsContinuation(entry)) return;
+  const std::string base = BaseWord(entry);
   while (IsContinuation(CurrentEntryText())) {
     table_.Skip(-1);
     if (table_.IsBof()) return;

@@ -47,8 +47,8 @@ class TDbfClueTable : public TClueTable {
   std::string Field(int n) override { return table_.Field(n); }
   char FieldType(const std::string& name) override;
   int FieldLength(const std::string& name) override;
-  std::string FieldText(const std::string& name) override { return table_.FieldText(name); }
-  bool GetFieldAsBoolean(const std::string& name) override { return table_.GetFieldAsBoolean(name); }
+  std::string FieldText(int n) override { return table_.TrimmedFieldText(n); }
+  bool GetFieldAsBoolean(int n) override { return table_.GetFieldAsBoolean(n); }
 
   void ClearRecord() override { table_.ClearRecord(); }
   void SetFieldAsString(const std::string& name, const std::string& value) override {

@@ -32,6 +32,7 @@ BinaryFile::~BinaryFile() { Close(); }
 BinaryFile::BinaryFile(BinaryFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       ahead_(std::move(other.ahead_)),
+      aheadSize_(other.aheadSize_),
       aheadOffset_(other.aheadOffset_),
       kept_(std::move(other.kept_)) {
   other.DropReadAhead();
@@ -42,6 +43,7 @@ BinaryFile& BinaryFile::operator=(BinaryFile&& other) noexcept {
     Close();
     fd_ = std::exchange(other.fd_, -1);
     ahead_ = std::move(other.ahead_);
+    aheadSize_ = other.aheadSize_;
     aheadOffset_ = other.aheadOffset_;
     kept_ = std::move(other.kept_);
     other.DropReadAhead();
@@ -131,16 +133,17 @@ Transfer BinaryFile::ReadAndKeep(std::uint64_t offset, void* buffer, std::size_t
 }
 
 Transfer BinaryFile::ReadAhead(std::uint64_t offset, std::size_t length) {
-  ahead_.resize(length);
+  // The room only grows: the bytes are read over, never cleared first.
+  if (ahead_.size() < length) ahead_.resize(length);
   const Transfer read = ReadAt(offset, ahead_.data(), length);
-  ahead_.resize(read.code == 0 ? read.count : 0);
+  aheadSize_ = read.code == 0 ? read.count : 0;
   aheadOffset_ = offset;
   return read;
 }
 
 void BinaryFile::UpdateReadAhead(std::uint64_t offset, const std::uint8_t* bytes, std::size_t length) {
   const std::uint64_t from = std::max(offset, aheadOffset_);
-  const std::uint64_t to = std::min(offset + length, aheadOffset_ + ahead_.size());
+  const std::uint64_t to = std::min(offset + length, aheadOffset_ + aheadSize_);
   if (from < to) {
     std::memcpy(ahead_.data() + (from - aheadOffset_), bytes + (from - offset),
                 static_cast<std::size_t>(to - from));
@@ -168,6 +171,7 @@ std::uint16_t BinaryFile::Sync() {
 
 std::uint16_t BinaryFile::Close() {
   std::vector<std::uint8_t>().swap(ahead_);
+  aheadSize_ = 0;
   kept_.Clear();
   if (fd_ < 0) return 0;
   ForgetFileLocks(fd_);  // the descriptor's number may come back for another file

@@ -89,21 +89,22 @@ class BinaryFile {
   Transfer ReadAndKeep(std::uint64_t offset, void* buffer, std::size_t length);
 
   // Keeps the whole blocks of the read-ahead block.
-  void KeepReadAhead() { kept_.Keep(aheadOffset_, ahead_.data(), ahead_.size()); }
+  void KeepReadAhead() { kept_.Keep(aheadOffset_, ahead_.data(), aheadSize_); }
 
   // The read-ahead block's or the kept blocks' copy of the `length` bytes at `offset`, or null
   // when neither the read-ahead block nor one kept block holds them all.
   const std::uint8_t* ReadAheadBytes(std::uint64_t offset, std::size_t length) const {
-    if (offset >= aheadOffset_ && offset - aheadOffset_ <= ahead_.size()) {
+    if (offset >= aheadOffset_ && offset - aheadOffset_ <= aheadSize_) {
       const std::size_t at = static_cast<std::size_t>(offset - aheadOffset_);
-      if (length <= ahead_.size() - at) return ahead_.data() + at;
+      if (length <= aheadSize_ - at) return ahead_.data() + at;
     }
     return kept_.Find(offset, length);
   }
 
-  // Drops the read-ahead block and the kept blocks, whose memory goes back.
+  // Drops the read-ahead block (its room stays for the next) and the kept blocks, whose memory
+  // goes back.
   void DropReadAhead() {
-    ahead_.clear();
+    aheadSize_ = 0;
     kept_.Clear();
   }
 
@@ -116,7 +117,9 @@ class BinaryFile {
   void UpdateReadAhead(std::uint64_t offset, const std::uint8_t* bytes, std::size_t length);
 
   int fd_ = -1;
-  std::vector<std::uint8_t> ahead_;  // the read-ahead block, the file's bytes from aheadOffset_
+  // The read-ahead block: its first aheadSize_ bytes are the file's bytes from aheadOffset_.
+  std::vector<std::uint8_t> ahead_;
+  std::size_t aheadSize_ = 0;
   std::uint64_t aheadOffset_ = 0;
   KeptBlocks kept_;
 };

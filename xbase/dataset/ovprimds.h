@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/DataSet.h"
@@ -150,15 +151,15 @@ class TOvPrimDataset : public TDataSet {
   std::int32_t BufferRecNo(TRecordBuffer buffer) const;
   // The active buffer as it was when the edit or insert began; false when none was saved.
   bool RestoreActiveBuffer();
+  // The buffer whose fields are read and written now: the calculation's, the active one, or
+  // none in an empty dataset.
+  TRecordBuffer FieldBuffer() const;
 
  private:
   void InitRecordLayout();
   void SaveActiveBuffer();
   // A buffer for reading a record aside, freed when the cursor closes.
   TRecordBuffer ScratchBuffer();
-  // The buffer whose fields are read and written now: the calculation's, the active one, or
-  // none in an empty dataset.
-  TRecordBuffer FieldBuffer() const;
 
   std::size_t recordDataSize_ = 0;
   std::size_t calcOffset_ = 0;
@@ -199,7 +200,7 @@ class TOvDataSet : public TOvPrimDataset {
   // Makes the dataset's work area current and starts the operation with no library error:
   // false, with 1103 "Database is not open [<name>.<operation>]" and Application.Terminate,
   // when the dataset has none. The caller then leaves the table alone.
-  virtual bool SelectWorkArea(const std::string& operation);
+  virtual bool SelectWorkArea(std::string_view operation);
   virtual void DoBeforeRestore();
   virtual void DoAfterRestore();
   // Reads the record the dataset shows again from the table.
@@ -267,10 +268,21 @@ class TOvDataSet : public TOvPrimDataset {
   // record: every field (field -1) or field n only, the deleted flag always.
   void ReadRecordToBuffer(TRecordBuffer buffer);
   void WriteBufferToRecord(TRecordBuffer buffer, int field);
+  // Table field n (from 1) in the buffer whose fields are read now: its type letter, length
+  // and slot (null when there is no such buffer or field).
+  struct TFieldSlot {
+    char Type = 0;
+    int Length = 0;
+    const std::uint8_t* Bytes = nullptr;
+  };
+  TFieldSlot FieldSlot(int n) const;
   // Opens the table in the dataset's work area (or, in a designer, reads its structure).
   bool OpenTableArea(const std::string& name);
   // Goes to record n when it exists, else to the end; the result of the move.
   int SafeGo(std::int32_t n);
+  // While on, OviGetRecord takes the record the table stands on as it was read last instead of
+  // reading it again: for the resync right after a move that has just read a record.
+  void TakeRecordAsRead(bool on = true) { takeRecordAsRead_ = on; }
 
   // The DbfFileName and HideDeletedRecs properties; their setters (uovcds.h) decide when.
   std::string dbfFileName_;
@@ -295,6 +307,7 @@ class TOvDataSet : public TOvPrimDataset {
   bool designState_;
   bool bofCrack_ = false;
   bool eofCrack_ = false;
+  bool takeRecordAsRead_ = false;
   std::size_t recordSize_ = 0;  // 0 until computed for the open table
   std::unique_ptr<TDbfFieldProps> fieldProps_;
   std::vector<std::size_t> fieldOffsets_;

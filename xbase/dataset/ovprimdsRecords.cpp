@@ -127,13 +127,18 @@ platform::db::TFieldClass TOvDataSet::GetFieldClass(platform::db::TFieldType fie
 
 void TOvDataSet::ReadRecordToBuffer(TRecordBuffer buffer) {
   const TDbfFieldProps& props = *fieldProps_;
-  buffer[0] = *props.Address(0);
+  const std::uint8_t* record = props.Address(0);
+  buffer[0] = record[0];
   for (int n = 1; n <= props.Count(); ++n) {
     const TDTField& field = props.Item(n);
     std::uint8_t* slot = buffer + fieldOffsets_[n - 1];
-    const std::uint8_t* typed = props.Address(n);
+    const std::uint8_t* typed = record + field.Offset;
+    // Text fields first, the most common.
+    if (field.Type == 'C') {
+      PutSlotText(slot, field.Length, SlotText(typed, field.Length));
+      continue;
+    }
     switch (field.Type) {
-      case 'C': PutSlotText(slot, field.Length, SlotText(typed, field.Length)); break;
       case 'D': PutSlotDouble(slot, DbfDateToDateTime(SlotText(typed, kDateTextRoom), true).Days); break;
       case 'N': case 'F':
         if (NumberSlotIsDouble(field.Type, field.Length, field.Decimals))
@@ -169,6 +174,13 @@ void TOvDataSet::WriteBufferToRecord(TRecordBuffer buffer, int field) {
       default: break;
     }
   }
+}
+
+TOvDataSet::TFieldSlot TOvDataSet::FieldSlot(int n) const {
+  const TRecordBuffer buffer = FieldBuffer();
+  if (buffer == nullptr || !fieldProps_ || n < 1 || n > fieldProps_->Count()) return {};
+  const TDTField& field = fieldProps_->Item(n);
+  return {field.Type, field.Length, buffer + fieldOffsets_[n - 1]};
 }
 
 TFieldValue TOvDataSet::GetFieldValue(int n, TRecordBuffer buffer) const {

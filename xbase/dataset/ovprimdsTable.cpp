@@ -73,9 +73,9 @@ std::string TOvDataSet::GetErrorText(int code) {
 
 // ---- The work area
 
-bool TOvDataSet::SelectWorkArea(const std::string& operation) {
+bool TOvDataSet::SelectWorkArea(std::string_view operation) {
   if (areaNumber_ == 0) {
-    SetError(1103, OemToAnsiStr(TextDatabaseNotOpen) + " [" + Name() + "." + operation + "]");
+    SetError(1103, OemToAnsiStr(TextDatabaseNotOpen) + " [" + Name() + "." + std::string(operation) + "]");
     platform::db::Application.Terminate();
     return false;
   }
@@ -276,8 +276,11 @@ int TOvDataSet::OviGetRecord(TRecordBuffer buffer, std::int32_t& recNo) {
   }
   if (!SelectWorkArea("OviGetRecord")) return 1103;
   if (bofCrack_) return DatasetAtBeginning;
+  if (eofCrack_) return DatasetAtEnd;
+  // A record that a move has just read is taken as it was read.
+  if (takeRecordAsRead_) return RecordRead(buffer, recNo);
   // At the end without a crack the table shows its blank phantom record: no record either.
-  if (eofCrack_ || dEOF()) return DatasetAtEnd;
+  if (dEOF()) return DatasetAtEnd;
   xbase::Skip(0);
   return RecordRead(buffer, recNo);
 }

@@ -8,6 +8,7 @@
 #include "xbase/core/ovcommon.h"
 #include "xbase/core/ovutils.h"
 #include "xbase/core/timedate.h"
+#include "xbase/dbf/TypedSlots.h"
 #include "xbase/workarea/dbf4.h"
 
 namespace xbase {
@@ -88,8 +89,12 @@ void TOvCDataSet::ClearRecord() {
 
 void TOvCDataSet::ResyncAfterDirectOp() {
   if (PendingError != 0) return;
+  ResyncBuffers(IsEmptyDbf());
+}
+
+void TOvCDataSet::ResyncBuffers(bool empty) {
   if (InEditState()) SetState(dsBrowse);
-  if (IsEmptyDbf()) {
+  if (empty) {
     std::memset(ActiveBuffer(), 0, RecordBufferSize());
     SetCracks(true, true);
     Resync(0);
@@ -101,10 +106,19 @@ void TOvCDataSet::ResyncAfterDirectOp() {
 }
 
 void TOvCDataSet::ResyncAfterFind() {
-  if (dEOF())
+  if (dEOF()) {
     Last();
-  else
-    ResyncAfterDirectOp();
+    return;
+  }
+  if (PendingError != 0) return;
+  // The seek has just read the record: the buffers take it as it is.
+  TakeRecordAsRead();
+  struct Reset {
+    TOvCDataSet& dataSet;
+    ~Reset() { dataSet.TakeRecordAsRead(false); }
+  } reset{*this};
+  // A table that stands on a record is not empty.
+  ResyncBuffers(false);
 }
 
 void TOvCDataSet::CheckBrowseMode() {
@@ -139,8 +153,9 @@ void TOvCDataSet::Skip(int n) {
   ResyncAfterDirectOp();
 }
 
-std::string TOvCDataSet::FieldText(const std::string& name) {
-  TField& field = NamedField(name);
+std::string TOvCDataSet::FieldText(const std::string& name) { return FieldText(NamedField(name)); }
+
+std::string TOvCDataSet::FieldText(TField& field) {
   switch (field.DataType()) {
     case ftInteger:
     case ftFloat: return PadLeft(field.AsString(), field.Size());
@@ -156,6 +171,32 @@ std::string TOvCDataSet::FieldText(const std::string& name) {
 }
 
 bool TOvCDataSet::GetFieldAsBoolean(const std::string& name) { return NamedField(name).AsBoolean(); }
+
+TField& TOvCDataSet::NumberedField(int n) {
+  const TDbfFieldProps* props = FieldProps();
+  if (props == nullptr || n < 1 || n > props->Count())
+    DatabaseError("Field number " + std::to_string(n) + " not found");
+  return NamedField(props->Item(n).Name);
+}
+
+std::string TOvCDataSet::TrimmedFieldText(int n) {
+  const TFieldSlot slot = FieldSlot(n);
+  if (slot.Type == 'C') {
+    std::string_view text = SlotText(slot.Bytes, static_cast<std::size_t>(slot.Length));
+    // Blank fields are common: their blanks go eight at a time.
+    while (text.size() >= 8 && std::memcmp(text.data() + text.size() - 8, "        ", 8) == 0) text.remove_suffix(8);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+    return std::string(text);
+  }
+  if (slot.Type == 'M' && !MemoAsNumber() && GetSlotInt32(slot.Bytes) == 0) return {};
+  return RTrimStr(FieldText(NumberedField(n)));
+}
+
+bool TOvCDataSet::GetFieldAsBoolean(int n) {
+  const TFieldSlot slot = FieldSlot(n);
+  if (slot.Type == 'L') return slot.Bytes[0] != 0;
+  return NumberedField(n).AsBoolean();
+}
 
 void TOvCDataSet::SetFieldAsString(const std::string& name, const std::string& value) {
   if (!InEditState()) Edit();

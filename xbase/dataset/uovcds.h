@@ -69,6 +69,11 @@ class TOvCDataSet : public TOvDataSet {
   std::string FieldText(const std::string& name);
   std::string GetFieldText(const std::string& name) { return FieldText(name); }
   bool GetFieldAsBoolean(const std::string& name);
+  // Field n of the table (from 1): its FieldText without the blanks and control characters that
+  // end it, and its logical value. A C or L field is read straight from the record shown, and
+  // memo block 0 is no memo.
+  std::string TrimmedFieldText(int n);
+  bool GetFieldAsBoolean(int n);
   // Begin an edit unless one is in progress, then set the field.
   void SetFieldAsString(const std::string& name, const std::string& value);
   void SetFieldAsBoolean(const std::string& name, bool value);
@@ -91,11 +96,15 @@ class TOvCDataSet : public TOvDataSet {
   void ResyncAfterFind();
 
  private:
+  // ResyncAfterDirectOp's work once the table is known to be empty or not.
+  void ResyncBuffers(bool empty);
   bool InEditState() const;
   void CheckWritable();
   // The direct write of AppendRec and ReplaceRec: the active buffer's record by `write`.
   void WriteTypedRecord(const char* operation, void (*write)());
   TField& NamedField(const std::string& name) { return FieldByName(name.substr(0, 10)); }
+  TField& NumberedField(int n);
+  std::string FieldText(TField& field);
 
   bool readOnly_ = false;
   bool directEdit_ = false;  // the edit began with ClearRecord

@@ -145,15 +145,13 @@ const std::uint8_t* ReadAheadRecord(DbfTable& area, std::uint32_t n) {
   return area.DataFile.ReadAheadBytes(offset, area.RecordLength);
 }
 
-// Record n of a shared table while the index's read bracket is held: from the records read with
-// the last one read on its own, else read with the next few (an entry's continuation records
-// follow it), never beyond the last record.
+// Record n of a shared table while the index's read bracket is held: the record read last, when
+// it is n again, else read now. Only that one: the records of a seek or an index walk seldom lie
+// next to each other in the file, and every byte read more is copied for nothing.
 const std::uint8_t* HeldRecord(DbfTable& area, std::uint32_t n) {
-  constexpr std::uint32_t kRecordsRead = 4;
   const std::uint64_t offset = RecordOffset(area, n);
   if (const std::uint8_t* bytes = area.DataFile.ReadAheadBytes(offset, area.RecordLength)) return bytes;
-  const std::uint32_t records = std::min(kRecordsRead, area.RecordCount - n + 1);
-  area.DataFile.ReadAhead(offset, std::size_t{records} * area.RecordLength);
+  area.DataFile.ReadAhead(offset, area.RecordLength);
   return area.DataFile.ReadAheadBytes(offset, area.RecordLength);
 }
 

@@ -201,15 +201,17 @@ void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed) {
   typed[0] = !area.RecordBuffer.empty() && area.RecordBuffer[0] == '*';
   std::size_t position = 1;
   for (const auto& field : area.FieldTable) {
-    const std::size_t size = TypedSlotSize(field);
+    // Text fields first, the most common, without the general size's second switch.
+    const std::size_t size = field.FieldType == 'C' ? field.Length + 1u : TypedSlotSize(field);
     if (position + size > typed.size()) break;
     std::uint8_t* slot = typed.data() + position;
     position += size;
     const std::string_view text = FieldText(area, field);
+    if (field.FieldType == 'C') {
+      PutSlotText(slot, size - 1, text);
+      continue;
+    }
     switch (field.FieldType) {
-      case 'C':
-        PutSlotText(slot, size - 1, text);
-        break;
       case 'D': {
         // Straight into the slot, which has room for every layout: a date field is 8 long
         // (OpenDbf refuses others).

@@ -32,7 +32,8 @@ inline void PutSlotText(std::uint8_t* slot, std::size_t room, std::string_view t
   // memmove is a call, which for these short copies beats the string instruction that the
   // compiler puts in place of a memcpy of a length it knows to be small.
   std::memmove(slot + 1, text.data(), length);
-  std::memset(slot + 1 + length, 0, room - length);
+  // A field's stored text fills its slot: no call for nothing to clear.
+  if (length < room) std::memset(slot + 1 + length, 0, room - length);
 }
 
 // Whether a number field (N or F) has a double's slot: it has decimals, or 10 digits or more,

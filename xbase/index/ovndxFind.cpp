@@ -1,6 +1,7 @@
 // Seeking a key text in the controlling order: Find, FindKey and the soft-seek switch.
 
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "xbase/index/ovndxInternal.h"
@@ -43,7 +44,8 @@ void Seek(WorkAreaRecord& table, OrderDescriptor& order, std::string_view text) 
     // Every key from here on is greater: a miss that keeps no position reads no record.
     if (KeepPositionOnMiss == 0 && !matches()) return toEof();
     RecordNumber record = CursorRecord(order);
-    if (AreaFilters(table)) {
+    const bool filtered = AreaFilters(table);
+    if (filtered) {
       Dbf4RawGo(record);
       while (ErrorCode == 0 && !dbf4::EvalFilter(table)) {
         record = FindNextRec();
@@ -54,15 +56,18 @@ void Seek(WorkAreaRecord& table, OrderDescriptor& order, std::string_view text) 
       if (ErrorCode != 0) return;
     }
     CopyKey(order, CursorKey(order), order.SavedKey);
-    GoAndSync(record);
+    // The filter has read the record already.
+    if (filtered)
+      dbf4::RunMoveCallback(table);
+    else
+      GoAndSync(record);
     if (ErrorCode != 0) return;
     IndexFound = matches() ? 1 : 0;
   }
+  // Else the table stands on the record whose key in the order SavedKey holds.
   if (IndexFound == 0 && KeepPositionOnMiss == 0) {
     GoIndexEof();
     IndexFound = 0;
-  } else {
-    UpdateKeyPositions(false, 1);
   }
 }
 
@@ -92,15 +97,18 @@ void FindKey(std::string_view text) {
   if (table == nullptr) return Find(text);
   const bool withCallback = static_cast<bool>(table->MoveCallback);
   {
-    dbf4::SuspendMoveCallback suspended(*table);
+    std::optional<dbf4::SuspendMoveCallback> suspended;
+    if (withCallback) suspended.emplace(*table);
     Restore<std::uint8_t> nearMatch(NearMatch, 0);
     Restore<std::uint8_t> keepPosition(KeepPositionOnMiss, 1);
     Find(text);
   }
   OrderDescriptor* order = OrderInSlot(1);
   if (ErrorCode != 0 || order == nullptr) return;
-  if (withCallback && !order->AtEof) GoAndSync(CursorRecord(*order));
-  UpdateKeyPositions(false, 1);
+  if (order->AtEof)
+    UpdateKeyPositions(false, 1);
+  else if (withCallback)
+    GoAndSync(CursorRecord(*order));
 }
 
 std::uint8_t BeginSoftSeek() { return std::exchange(NearMatch, std::uint8_t{1}); }

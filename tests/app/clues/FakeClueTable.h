@@ -189,15 +189,16 @@ class FakeClueTable : public TClueTable {
   char FieldType(const std::string& name) override { return Def(name).Type; }
   int FieldLength(const std::string& name) override { return Def(name).Length; }
 
-  std::string FieldText(const std::string& name) override {
-    const FieldDef& field = Def(name);
-    const std::string value = Value(Shown(), name);
+  std::string FieldText(int n) override {
+    const FieldDef& field = fields_.at(static_cast<std::size_t>(n) - 1);
+    std::string value = Value(Shown(), field.Name);
     if (field.Type == 'L') return value == "T" ? "T" : "F";
-    if (field.Type == 'M') return value;
-    return value + std::string(static_cast<std::size_t>(field.Length) - value.size(), ' ');
+    return value.erase(value.find_last_not_of(' ') + 1);
   }
 
-  bool GetFieldAsBoolean(const std::string& name) override { return Value(Shown(), name) == "T"; }
+  bool GetFieldAsBoolean(int n) override {
+    return Value(Shown(), fields_.at(static_cast<std::size_t>(n) - 1).Name) == "T";
+  }
 
   void ClearRecord() override {
     edit_ = Record{};

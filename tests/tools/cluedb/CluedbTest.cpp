@@ -292,6 +292,23 @@ TEST_F(CluedbTable, NamesResolveWithoutRegardToCase) {
   EXPECT_EQ(SplitLines(found.output), Lines(expected.begin() + 1, expected.end()));
 }
 
+TEST_F(CluedbTable, AnswersLongerThanEntryAreNotTheEntryOfTheirFirstLetters) {
+  // ENTRY C(8), with words that fill it.
+  const std::string table = At("short.dbf");
+  const Lines entries = WriteForeignTable(table, 25, 30, 8);
+  ASSERT_EQ(Cluedb({"index", table}).status, 0);
+  int asked = 0;
+  for (const std::string& line : entries) {
+    const std::string word = SplitFields(line)[0];
+    if (word.size() != 8) continue;
+    ++asked;
+    const ToolResult longer = Cluedb({"lookup", table, word + "S"});
+    EXPECT_EQ(longer.status, 1) << word << "S\n" << longer.output;
+    EXPECT_EQ(SplitLines(longer.output).front(), "No Definitions!") << word << "S";
+  }
+  EXPECT_GT(asked, 0);
+}
+
 TEST_F(CluedbTable, MissingTablesAndIndexesAreSaidAndNothingIsCreated) {
   const ToolResult noTable = Cluedb({"lookup", At("none.dbf"), "CAT"});
   EXPECT_EQ(noTable.status, 3);
