@@ -184,10 +184,12 @@ int main(int argc, char** argv) {
     }
     firstCall.push_back(recorded.size());
     // The floor: each look-up's calls made again on their own, on the same open files.
+    std::vector<unsigned char> written;
+    ReadWrittenBytes(recorded, written);
     for (std::size_t n = 0; n < words.size(); ++n) {
       const std::span<const RecordedCall> calls(recorded.data() + firstCall[n], firstCall[n + 1] - firstCall[n]);
       const auto begin = Clock::now();
-      MakeCallsAgain(calls);
+      MakeCallsAgain(calls, written);
       const double micros = std::chrono::duration<double, std::micro>(Clock::now() - begin).count();
       (found[n] ? hitFloors : missFloors).push_back(micros);
     }

@@ -16,7 +16,7 @@
 //   index_benchmark [--records N] [--seeks N] [--folder DIR] [--no-peers]
 //
 // Defaults: 1,000,000 records and 1,000,000 seeks in a temporary folder. Prints one line a
-// figure.
+// figure, beside its floor: its system calls made again on their own (CallFloor.h).
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +33,7 @@
 #include "bench/BenchKeys.h"
 #include "bench/BenchPeers.h"
 #include "bench/BenchTable.h"
+#include "bench/CallFloor.h"
 #include "bench/SystemCalls.h"
 #include "platform/os/TempFiles.h"
 #include "xbase/Library.h"
@@ -48,7 +49,6 @@ namespace {
 using namespace xbase;
 using bench::Clock;
 using bench::Options;
-using bench::PerSecond;
 
 // An empty index on TAG: the header, and node 1 without keys.
 void CreateIndex(const std::string& path) {
@@ -62,14 +62,9 @@ void CreateIndex(const std::string& path) {
 }
 
 struct Figures {
-  double appends = 0, seeks = 0;
+  bench::Floored appends, seeks;
   long misses = 0;
-  double appendCalls = 0, seekCalls = 0;  // system calls an append, a seek
 };
-
-double CallsEach(const bench::SystemCallCounts& before, long operations) {
-  return static_cast<double>((bench::CountedSystemCalls() - before).Total()) / std::max(operations, 1L);
-}
 
 enum class Setting { kExclusive, kShared, kCached };
 
@@ -94,15 +89,11 @@ Figures Run(const std::string& folder, const Options& options, Setting setting) 
     slots.flag[0] = 1;
     if (!exclusive) ALock();
     char key[bench::kTagLength + 1];
-    const bench::SystemCallCounts calls = bench::CountedSystemCalls();
-    const auto start = Clock::now();
-    for (long i = 0; i < options.records; ++i) {
+    figures.appends = bench::MeasureWithFloor(options.records, [&](long i) {
       bench::PutBenchKey(i, key);
       PutSlotText(slots.tag, bench::kTagLength, key);
       Append();
-    }
-    figures.appends = PerSecond(options.records, start);
-    figures.appendCalls = CallsEach(calls, options.records);
+    });
     Unlock();
   }
   {
@@ -111,14 +102,10 @@ Figures Run(const std::string& folder, const Options& options, Setting setting) 
     keys.reserve(order.size());
     for (const auto i : order) keys.push_back(bench::BenchKey(i));
     BeginSoftSeek();
-    const bench::SystemCallCounts calls = bench::CountedSystemCalls();
-    const auto start = Clock::now();
-    for (const std::string& key : keys) {
-      Find(key);
+    figures.seeks = bench::MeasureWithFloor(options.count, [&](long i) {
+      Find(keys[static_cast<std::size_t>(i)]);
       if (IndexFound == 0) ++figures.misses;
-    }
-    figures.seeks = PerSecond(options.count, start);
-    figures.seekCalls = CallsEach(calls, options.count);
+    });
     EndSoftSeek();
   }
   CloseArea();
@@ -232,12 +219,12 @@ bool Builds(const std::string& folder, long records, const Options& options) {
   return true;
 }
 
-void Print(const char* figure, double ours, double calls, const std::map<std::string, double>& xbase64,
+void Print(const char* figure, const bench::Floored& ours, const std::map<std::string, double>& xbase64,
            const char* key) {
-  std::printf("%-34s %12.0f /s %5.2f calls", figure, ours, calls);
+  std::printf("%-38s %10.0f /s %s", figure, ours.Rate(), bench::FloorText(ours).c_str());
   const auto found = xbase64.find(key);
   if (found != xbase64.end() && found->second > 0)
-    std::printf("   xbase64 %10.0f /s (x%.1f)", found->second, ours / found->second);
+    std::printf("   xbase64 %10.0f /s (x%.1f)", found->second, ours.Rate() / found->second);
   std::printf("\n");
 }
 
@@ -264,12 +251,12 @@ int main(int argc, char** argv) {
 #endif
   std::printf("%ld records of 100 bytes indexed on TAG C(20), %ld seeks (%ld missed)\n", options.records,
               options.count, exclusive.misses);
-  Print("appends, exclusive", exclusive.appends, exclusive.appendCalls, xbase64, "appends/s");
-  Print("exact seeks, exclusive", exclusive.seeks, exclusive.seekCalls, xbase64, "seeks/s");
-  Print("appends, shared, semaphore on", defaults.appends, defaults.appendCalls, xbase64, "appends/s");
-  Print("exact seeks, shared, semaphore on", defaults.seeks, defaults.seekCalls, xbase64, "seeks/s");
-  Print("appends, shared, large node cache", cached.appends, cached.appendCalls, xbase64, "appends/s");
-  Print("exact seeks, shared, large node cache", cached.seeks, cached.seekCalls, xbase64, "seeks/s");
+  Print("appends, exclusive", exclusive.appends, xbase64, "appends/s");
+  Print("exact seeks, exclusive", exclusive.seeks, xbase64, "seeks/s");
+  Print("appends, shared, semaphore on", defaults.appends, xbase64, "appends/s");
+  Print("exact seeks, shared, semaphore on", defaults.seeks, xbase64, "seeks/s");
+  Print("appends, shared, large node cache", cached.appends, xbase64, "appends/s");
+  Print("exact seeks, shared, large node cache", cached.seeks, xbase64, "seeks/s");
   bool built = true;
   for (const long records : {options.records / 10, options.records}) built = Builds(folder, records, options) && built;
   xbase::Done();

@@ -4,9 +4,9 @@
 // XBase when they are installed, with the ratios side by side. Every memo write is flushed to
 // the device, which the peers do not do: run with --folder on a memory file system (/dev/shm)
 // to compare the work itself. Each figure comes with the system calls one operation makes
-// (pread, pwrite, fcntl, fstat and fsync, SystemCalls.h); "write, shared" appends a tenth as
-// many records to a table opened shared, with the table's append lock and the memo lock taken
-// and released for each, and "stream, shared" and "driver, shared" read their memos back (the
+// (pread, pwrite, fcntl, fstat and fsync, SystemCalls.h) and its floor: those calls made again
+// on their own (CallFloor.h); "write, shared" appends a tenth as many records to a table
+// opened shared, with the table's append lock and the memo lock taken and released for each, and "stream, shared" and "driver, shared" read their memos back (the
 // peers take no locks and share nothing: these have no peer figure).
 //
 //   memo_benchmark [--records N] [--folder DIR] [--no-peers]
@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/BenchPeers.h"
+#include "bench/CallFloor.h"
 #include "bench/SystemCalls.h"
 #include "platform/os/TempFiles.h"
 #include "xbase/Library.h"
@@ -61,71 +62,52 @@ struct Dialect {
   const char* perl;    // Perl XBase's version
 };
 
-// Operations a second and the system calls of each.
-struct Figure {
-  double rate = 0, calls = 0;
-};
-
 struct Figures {
-  Figure write, stream, driver, shared, sharedStream, sharedDriver;
+  bench::Floored write, stream, driver, shared, sharedStream, sharedDriver;
 };
 
-// The work, timed and its system calls counted, as `operations` operations.
-template <typename Work>
-Figure Measure(long operations, const Work& work) {
-  const bench::SystemCallCounts before = bench::CountedSystemCalls();
-  const auto start = Clock::now();
-  work();
-  const double rate = PerSecond(operations, start);
-  return {rate, static_cast<double>((bench::CountedSystemCalls() - before).Total()) / std::max(operations, 1L)};
-}
-
-// Records appended each with its memo; in a shared table each under the append lock. The
+// Appends records each with its memo; in a shared table each under the append lock. Keeps the
 // memos' blocks.
-std::vector<std::int32_t> AppendRecords(long records, bool shared) {
-  std::vector<std::int32_t> blocks;
-  blocks.reserve(static_cast<std::size_t>(records));
-  std::uint8_t* name = FieldAddress(1);
-  std::uint8_t* notes = FieldAddress(2);
-  std::vector<std::string> texts;
-  for (long i = 0; i < 4; ++i) texts.push_back(MemoText(i));
-  for (long i = 0; i < records; ++i) {
+class Appender {
+ public:
+  explicit Appender(bool shared) : shared_(shared) {
+    for (long i = 0; i < 4; ++i) texts_.push_back(MemoText(i));
+  }
+  void operator()(long i) {
     char text[16] = "n";
-    PutSlotText(name, 10, std::string_view(text, std::to_chars(text + 1, text + sizeof text, i).ptr));
-    if (shared) ALock();
-    blocks.push_back(AddMemo(texts[i % 4]));
-    PutSlotInt32(notes, blocks.back());
+    PutSlotText(name_, 10, std::string_view(text, std::to_chars(text + 1, text + sizeof text, i).ptr));
+    if (shared_) ALock();
+    blocks.push_back(AddMemo(texts_[static_cast<std::size_t>(i % 4)]));
+    PutSlotInt32(notes_, blocks.back());
     Append();
-    if (shared) Unlock();
+    if (shared_) Unlock();
   }
-  return blocks;
-}
+  std::vector<std::int32_t> blocks;
 
-// Reads the memo of each record 1 .. records (blockOf gives its block) as a stream; the
-// checksum adds the bytes read.
-template <typename BlockOf>
-void ReadStreams(long records, const BlockOf& blockOf, long& checksum) {
-  std::vector<char> buffer(4096);
-  for (long record = 1; record <= records; ++record) {
-    OpenBlob(false, blockOf(record), 1);
-    while (const std::int32_t n = ReadBlobStream(buffer.data(), static_cast<std::int32_t>(buffer.size())))
-      checksum += n;
-    CloseBlob();
-  }
+ private:
+  bool shared_;
+  std::uint8_t* name_ = FieldAddress(1);
+  std::uint8_t* notes_ = FieldAddress(2);
+  std::vector<std::string> texts_;
+};
+
+// Reads the memo in `block` as a stream; the checksum adds the bytes read.
+void ReadStream(std::int32_t block, long& checksum) {
+  static std::vector<char> buffer(4096);
+  OpenBlob(false, block, 1);
+  while (const std::int32_t n = ReadBlobStream(buffer.data(), static_cast<std::int32_t>(buffer.size())))
+    checksum += n;
+  CloseBlob();
 }
 
 // The same through the text driver, line by line.
-template <typename BlockOf>
-void ReadLines(long records, const BlockOf& blockOf, long& checksum) {
-  std::string line;
-  for (long record = 1; record <= records; ++record) {
-    std::int32_t block = blockOf(record);
-    MemoTextFile text;
-    AssignMemo(text, block);
-    text.Open(TextFileMode::Input);
-    while (!text.Eof() && text.ReadLine(line) == 0) checksum += static_cast<long>(line.size());
-    text.Close();
-  }
+void ReadLines(std::int32_t block, long& checksum) {
+  static std::string line;
+  MemoTextFile text;
+  AssignMemo(text, block);
+  text.Open(TextFileMode::Input);
+  while (!text.Eof() && text.ReadLine(line) == 0) checksum += static_cast<long>(line.size());
+  text.Close();
 }
 
 Figures Run(const std::string& folder, const Dialect& dialect, long records, long& checksum) {
@@ -137,17 +119,18 @@ Figures Run(const std::string& folder, const Dialect& dialect, long records, lon
   Use(path + " EXCLUSIVE", nullptr, 0);
   Figures figures;
 
-  figures.write = Measure(records, [&] { AppendRecords(records, false); });
+  Appender appender(false);
+  figures.write = bench::MeasureWithFloor(records, appender);
 
   // The memo fields are read through the read cache, as a scan over one field reads them.
   PeekCacheSize = 65520;
   std::string field;
-  const auto blockOf = [&](long record) {
-    Peek(2, record, field);
+  const auto blockOf = [&](long i) {
+    Peek(2, i + 1, field);
     return MemoBlockOfField(field);
   };
-  figures.stream = Measure(records, [&] { ReadStreams(records, blockOf, checksum); });
-  figures.driver = Measure(records, [&] { ReadLines(records, blockOf, checksum); });
+  figures.stream = bench::MeasureWithFloor(records, [&](long i) { ReadStream(blockOf(i), checksum); });
+  figures.driver = bench::MeasureWithFloor(records, [&](long i) { ReadLines(blockOf(i), checksum); });
   CloseArea();
 
   // The same appends on the table opened shared, a lock each, and their memos read back (by
@@ -155,11 +138,11 @@ Figures Run(const std::string& folder, const Dialect& dialect, long records, lon
   const long sharedRecords = std::max(records / 10, 1L);
   const bool networkLocking = std::exchange(NetworkLocking, true);
   Use(path, nullptr, 0);
-  std::vector<std::int32_t> blocks;
-  figures.shared = Measure(sharedRecords, [&] { blocks = AppendRecords(sharedRecords, true); });
-  const auto appended = [&](long record) { return blocks[static_cast<std::size_t>(record - 1)]; };
-  figures.sharedStream = Measure(sharedRecords, [&] { ReadStreams(sharedRecords, appended, checksum); });
-  figures.sharedDriver = Measure(sharedRecords, [&] { ReadLines(sharedRecords, appended, checksum); });
+  Appender sharedAppender(true);
+  figures.shared = bench::MeasureWithFloor(sharedRecords, [&](long i) { sharedAppender(i); });
+  const auto appended = [&](long i) { return sharedAppender.blocks[static_cast<std::size_t>(i)]; };
+  figures.sharedStream = bench::MeasureWithFloor(sharedRecords, [&](long i) { ReadStream(appended(i), checksum); });
+  figures.sharedDriver = bench::MeasureWithFloor(sharedRecords, [&](long i) { ReadLines(appended(i), checksum); });
   CloseArea();
   NetworkLocking = networkLocking;
 
@@ -169,10 +152,10 @@ Figures Run(const std::string& folder, const Dialect& dialect, long records, lon
   return figures;
 }
 
-void Print(const char* name, const Figure& ours, const std::map<std::string, double>& peers) {
-  std::printf("  %-14s %10.0f /s %5.2f calls", name, ours.rate, ours.calls);
+void Print(const char* name, const bench::Floored& ours, const std::map<std::string, double>& peers) {
+  std::printf("  %-14s %10.0f /s %s", name, ours.Rate(), bench::FloorText(ours).c_str());
   for (const auto& [peer, value] : peers) {
-    if (value > 0) std::printf("   %s %8.0f /s (x%.1f)", peer.c_str(), value, ours.rate / value);
+    if (value > 0) std::printf("   %s %8.0f /s (x%.1f)", peer.c_str(), value, ours.Rate() / value);
   }
   std::printf("\n");
 }

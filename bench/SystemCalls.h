@@ -34,23 +34,33 @@ struct SystemCallCounts {
 // The counts so far.
 SystemCallCounts CountedSystemCalls();
 
-// One call as it was made: its file, and what a read was asked or a lock command was given.
+// One call as it was made: its file (or the path that stat was given), where a read or write
+// was made and how long it was, or what lock command was given.
 struct RecordedCall {
   enum Kind : std::uint8_t { kRead, kWrite, kLock, kSize, kSync };
   Kind kind = kRead;
   int fd = -1;
-  std::uint64_t offset = 0;  // of a read
-  std::size_t length = 0;    // of a read
+  std::uint64_t offset = 0;  // of a read or write
+  std::size_t length = 0;    // of a read or write (a pwritev's pieces together)
   int command = 0;           // of fcntl
   struct flock lock {};      // of fcntl's lock commands
   std::uintptr_t argument = 0;  // of fcntl's other commands
+  int path = -1;                // of stat: its place in RecordedPath
+  std::size_t written = 0;      // of a write: where its bytes begin in ReadWrittenBytes's buffer
 };
+
+// The path of a recorded stat.
+const char* RecordedPath(int path);
 
 // From now on every counted call is also appended to `calls`, until it is set to null.
 void RecordSystemCalls(std::vector<RecordedCall>* calls);
 
-// Makes the recorded reads, locks and size queries again, straight to the system, with the same
-// files, places, sizes and lock commands (writes and syncs are not made again).
-void MakeCallsAgain(std::span<const RecordedCall> calls);
+// Reads into `bytes` what the files hold now where the recorded writes wrote, so that making
+// them again leaves every file as it is (a write past a file's end is shortened to it).
+void ReadWrittenBytes(std::span<RecordedCall> calls, std::vector<unsigned char>& bytes);
+
+// Makes the recorded calls again, straight to the system, with the same files, places, sizes,
+// lock commands and syncs; the writes put down `written`, read by ReadWrittenBytes.
+void MakeCallsAgain(std::span<const RecordedCall> calls, const std::vector<unsigned char>& written);
 
 }  // namespace bench

@@ -3,7 +3,8 @@
 // and shared, and a scan of the exclusive table as a dataset reading every field through its
 // field classes; random reads again on an exclusive table small enough for the record cache to
 // keep; then the same work done by python3-dbf and Perl's XBase when they are installed, with
-// the ratios side by side. Prints one line a figure.
+// the ratios side by side. Prints one line a figure, beside its floor: its system calls made
+// again on their own (CallFloor.h); the floor of a scan is the ceiling of its pread calls.
 //
 //   table_benchmark [--records N] [--reads N] [--folder DIR] [--no-peers]
 //
@@ -16,7 +17,6 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -25,6 +25,7 @@
 
 #include "bench/BenchPeers.h"
 #include "bench/BenchTable.h"
+#include "bench/CallFloor.h"
 #include "xbase/Library.h"
 #include "xbase/core/ovcommon.h"
 #include "xbase/dataset/uovcds.h"
@@ -48,22 +49,9 @@ long PeakResidentKb() {
   return usage.ru_maxrss;
 }
 
-// The read calls this process has made so far.
-long ReadCalls() {
-  std::FILE* io = std::fopen("/proc/self/io", "r");
-  if (io == nullptr) return 0;
-  char key[32];
-  long value = 0, calls = 0;
-  while (std::fscanf(io, "%31s %ld", key, &value) == 2) {
-    if (std::strcmp(key, "syscr:") == 0) calls = value;
-  }
-  std::fclose(io);
-  return calls;
-}
-
 struct Figures {
-  double appends = 0, scan = 0, randomGo = 0, datasetScan = 0;
-  double scanReadsPerThousand = 0, goReadsPerThousand = 0;
+  bench::Floored appends, scan, randomGo;
+  double datasetScan = 0;
 };
 
 // A dataset that opens the table exclusively and only reads it.
@@ -117,8 +105,7 @@ Figures Run(const std::string& path, const Options& options, bool exclusive, boo
   {
     const Slots slots;
     if (!exclusive && !lockEach) ALock();
-    const auto start = Clock::now();
-    for (long i = 0; i < options.records; ++i) {
+    figures.appends = bench::MeasureWithFloor(options.records, [&](long i) {
       char tag[24] = "T";
       const char* tagEnd = std::to_chars(tag + 1, tag + sizeof tag, i).ptr;
       PutSlotText(slots.tag, 20, std::string_view(tag, tagEnd));
@@ -131,36 +118,25 @@ Figures Run(const std::string& path, const Options& options, bool exclusive, boo
       if (lockEach) ALock();
       Append();
       if (lockEach) Unlock();
-    }
-    figures.appends = PerSecond(options.records, start);
+    });
     Unlock();
   }
   {
     const std::uint8_t* count = FieldAddress(4);
-    const long readsBefore = ReadCalls();
-    const auto start = Clock::now();
-    long scanned = 0;
-    for (GoTop(); !dEOF(); Skip(1)) {
+    GoTop();
+    figures.scan = bench::MeasureWithFloor(static_cast<long>(RecCount()), [&](long) {
       checksum += GetSlotInt32(count);
-      ++scanned;
-    }
-    figures.scan = PerSecond(scanned, start);
-    figures.scanReadsPerThousand = 1000.0 * static_cast<double>(ReadCalls() - readsBefore) /
-                                   static_cast<double>(std::max(scanned, 1L));
+      Skip(1);
+    });
   }
   {
     const std::uint8_t* count = FieldAddress(4);
     std::mt19937 random(1);
     std::uniform_int_distribution<std::int32_t> pick(1, static_cast<std::int32_t>(options.records));
-    const long readsBefore = ReadCalls();
-    const auto start = Clock::now();
-    for (long i = 0; i < options.count; ++i) {
+    figures.randomGo = bench::MeasureWithFloor(options.count, [&](long) {
       Go(pick(random));
       checksum += GetSlotInt32(count);
-    }
-    figures.randomGo = PerSecond(options.count, start);
-    figures.goReadsPerThousand = 1000.0 * static_cast<double>(ReadCalls() - readsBefore) /
-                                 static_cast<double>(std::max(options.count, 1L));
+    });
   }
   CloseArea();
   if (exclusive) figures.datasetScan = DatasetScan(path, checksum);
@@ -168,15 +144,21 @@ Figures Run(const std::string& path, const Options& options, bool exclusive, boo
   return figures;
 }
 
-void Print(const char* figure, double ours, const std::map<std::string, std::map<std::string, double>>& peers,
-           const char* key) {
-  std::printf("%-28s %12.0f /s", figure, ours);
+// The peers' figures beside ours, and the end of the line.
+void PrintPeers(double ours, const std::map<std::string, std::map<std::string, double>>& peers, const char* key) {
   for (const auto& [peer, figures] : peers) {
     const auto found = figures.find(key);
     if (found != figures.end() && found->second > 0)
       std::printf("   %s %10.0f /s (x%.1f)", peer.c_str(), found->second, ours / found->second);
   }
   std::printf("\n");
+}
+
+// A figure beside its floor, then the peers'.
+void Print(const char* figure, const bench::Floored& ours,
+           const std::map<std::string, std::map<std::string, double>>& peers, const char* key) {
+  std::printf("%-28s %10.0f /s %s", figure, ours.Rate(), bench::FloorText(ours).c_str());
+  PrintPeers(ours.Rate(), peers, key);
 }
 
 // The records of the table small enough for the record cache (RecordCacheSize) to keep.
@@ -224,15 +206,19 @@ int main(int argc, char** argv) {
   Print("appends, shared, lock each", sharedLocked.appends, peers, "appends");
   Print("scan with Skip, exclusive", exclusive.scan, peers, "scan");
   Print("scan with Skip, shared", shared.scan, peers, "scan");
-  std::printf("%-28s %12.2f exclusive, %.2f shared\n", "read calls a 1,000 scanned",
-              exclusive.scanReadsPerThousand, shared.scanReadsPerThousand);
-  Print("dataset Next, every field", exclusive.datasetScan, peers, "scan_fields");
+  const auto perThousand = [](const bench::Floored& figure) {
+    return 1000.0 * static_cast<double>(figure.calls.reads) / static_cast<double>(std::max(figure.operations, 1L));
+  };
+  std::printf("%-28s %12.2f exclusive, %.2f shared\n", "read calls a 1,000 scanned", perThousand(exclusive.scan),
+              perThousand(shared.scan));
+  std::printf("%-28s %10.0f /s", "dataset Next, every field", exclusive.datasetScan);
+  PrintPeers(exclusive.datasetScan, peers, "scan_fields");
   Print("random Go, exclusive", exclusive.randomGo, peers, "random_go");
   Print("random Go, shared", shared.randomGo, peers, "random_go");
   Print("random Go, kept table", kept.randomGo, keptPeers, "random_go");
   std::printf("%-28s %12.2f exclusive, %.2f shared, %.2f kept (record cache %u KB)\n",
-              "read calls a 1,000 Go's", exclusive.goReadsPerThousand, shared.goReadsPerThousand,
-              kept.goReadsPerThousand, RecordCacheSize / 1024);
+              "read calls a 1,000 Go's", perThousand(exclusive.randomGo), perThousand(shared.randomGo),
+              perThousand(kept.randomGo), RecordCacheSize / 1024);
   std::printf("%-28s %12ld KB (peak before the runs %ld KB)\n", "peak resident memory", memoryAfter,
               memoryBefore);
   std::printf("checksum %ld\n", checksum);
