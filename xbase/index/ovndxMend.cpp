@@ -142,8 +142,10 @@ void MendOrder(OrderDescriptor& order, std::uint8_t slot) {
 }
 
 void MendOrders() {
+  // Every write bracket comes here: the area's orders looked up once.
+  const auto& orders = AreaIndexOf(CurrentWorkArea).OrderTable;
   for (std::uint8_t slot = 1; slot <= MaxOrders; ++slot) {
-    OrderDescriptor* order = OrderInSlot(slot);
+    OrderDescriptor* order = orders[slot - 1].get();
     if (order != nullptr && order->NeedsRebuild) MendOrder(*order, slot);
   }
 }
