@@ -4,7 +4,6 @@
 // for the keys of records 0 .. records - 1 and, one in twenty, of records never appended.
 
 #include <cstdint>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,7 +18,11 @@ inline void PutBenchKey(std::uint64_t i, char (&text)[kTagLength + 1]) {
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
   z ^= z >> 31;
-  std::snprintf(text, sizeof text, "K%019llu", static_cast<unsigned long long>(z % 10000000000000000000ULL));
+  z %= 10000000000000000000ULL;
+  // The digits by hand: snprintf would cost the benchmark more than an append.
+  text[0] = 'K';
+  for (std::size_t digit = kTagLength - 1; digit >= 1; --digit, z /= 10) text[digit] = static_cast<char>('0' + z % 10);
+  text[kTagLength] = '\0';
 }
 
 inline std::string BenchKey(std::uint64_t i) {
