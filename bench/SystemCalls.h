@@ -60,7 +60,9 @@ void RecordSystemCalls(std::vector<RecordedCall>* calls);
 void ReadWrittenBytes(std::span<RecordedCall> calls, std::vector<unsigned char>& bytes);
 
 // Makes the recorded calls again, straight to the system, with the same files, places, sizes,
-// lock commands and syncs; the writes put down `written`, read by ReadWrittenBytes.
+// lock commands and syncs; the writes put down `written`, read by ReadWrittenBytes. A write that
+// made its file longer is made again within it, and a pwritev as one pwrite of its pieces: the
+// floor of an append leaves out what growing the file costs the system.
 void MakeCallsAgain(std::span<const RecordedCall> calls, const std::vector<unsigned char>& written);
 
 }  // namespace bench
