@@ -141,4 +141,14 @@ std::size_t NumberText(double value, int decimals, char (&text)[600]) {
   return length;
 }
 
+bool NumberTextReadsBack(double value, int decimals) {
+  if (decimals < 0 || static_cast<std::size_t>(decimals) >= kExactPowersOfTen.size()) return false;
+  if (value == 0) return !std::signbit(value);
+  // NumberText writes the integer units, and reading divides it by the same exact power of
+  // ten, one rounding as here (from_chars, for longer texts, rounds to the same nearest double).
+  const double units = value * kExactPowersOfTen[decimals];
+  return std::fabs(units) < 0x1p50 && units == static_cast<double>(static_cast<std::int64_t>(units)) &&
+         units / kExactPowersOfTen[decimals] == value;
+}
+
 }  // namespace xbase

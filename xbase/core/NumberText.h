@@ -20,4 +20,9 @@ double LeadingNumber(std::string_view text);
 // 1e300. Never "-0": what rounds to zero has no sign.
 std::size_t NumberText(double value, int decimals, char (&text)[600]);
 
+// Whether LeadingNumber reads the text that NumberText writes for value back as value itself,
+// bit for bit: value is a whole number of units of its last decimal place, below 2^50, and the
+// double nearest to that decimal (and no -0). False where that is not known cheaply.
+bool NumberTextReadsBack(double value, int decimals);
+
 }  // namespace xbase

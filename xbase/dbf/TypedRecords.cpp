@@ -124,19 +124,27 @@ bool SlotRepresents(const FieldEntry& field, std::string_view stored) {
   return WholeNumber(back) && CanonicalNumber(back) == CanonicalNumber(text);
 }
 
-void GatherNumber(DbfTable& area, const FieldEntry& field, double value) {
+// Stores the number; with `settles`, true when the slot is, byte for byte, what scattering the
+// stored text makes.
+bool GatherNumber(DbfTable& area, const FieldEntry& field, double value, bool settles) {
   const std::string_view stored = FieldText(area, field);
   // Memo block 0 is no memo: a blank field, as other programs read it (not block 0, which is
   // the memo file's header).
   const bool noMemo = field.FieldType == 'M' && value == 0;
   char formatted[255];
   const std::string_view text = noMemo ? std::string_view() : FormattedNumber(field, value, formatted);
+  const auto readsBack = [&] {
+    return settles && (noMemo || (text.front() != '*' &&
+                                  NumberTextReadsBack(value, HasDecimals(field) ? field.Decimals : 0)));
+  };
   // The text stored already stays, whether or not the slot could hold it (a record gathered
   // again unchanged, as every append of the same values).
-  if (!noMemo && text == stored) return;
+  if (!noMemo && text == stored) return readsBack();
   // A value the caller left alone keeps its stored text when the slot could not hold it.
-  if (value == ScatteredNumber(field, stored) && !SlotRepresents(field, stored)) return;
+  if (value == ScatteredNumber(field, stored) && !SlotRepresents(field, stored))
+    return settles && !(value == 0 && std::signbit(value));
   StoreField(area, field, text, ' ');
+  return readsBack();
 }
 
 // ---- Dates
@@ -196,7 +204,11 @@ std::uint32_t TypedRecordSize(const DbfTable& area) {
   return size;
 }
 
-void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed) {
+namespace {
+
+// ScatterRecord, leaving out the fields that settled(n) names.
+template <typename Settled>
+void ScatterFields(const DbfTable& area, std::span<std::uint8_t> typed, const Settled& settled) {
   if (typed.empty()) return;
   typed[0] = !area.RecordBuffer.empty() && area.RecordBuffer[0] == '*';
   std::size_t position = 1;
@@ -206,6 +218,7 @@ void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed) {
     if (position + size > typed.size()) break;
     std::uint8_t* slot = typed.data() + position;
     position += size;
+    if (settled(static_cast<std::size_t>(&field - area.FieldTable.data()))) continue;
     const std::string_view text = FieldText(area, field);
     if (field.FieldType == 'C') {
       PutSlotText(slot, size - 1, text);
@@ -236,7 +249,18 @@ void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed) {
   }
 }
 
-void GatherRecord(DbfTable& area, std::span<const std::uint8_t> typed) {
+}  // namespace
+
+void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed) {
+  ScatterFields(area, typed, [](std::size_t) { return false; });
+}
+
+void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed, const SettledFields& settled) {
+  ScatterFields(area, typed, [&settled](std::size_t n) { return settled[n]; });
+}
+
+void GatherRecord(DbfTable& area, std::span<const std::uint8_t> typed, SettledFields* settled) {
+  if (settled != nullptr) settled->reset();
   if (typed.empty() || area.RecordBuffer.empty()) return;
   area.RecordBuffer[0] = typed[0] ? '*' : ' ';
   std::size_t position = 1;
@@ -253,7 +277,9 @@ void GatherRecord(DbfTable& area, std::span<const std::uint8_t> typed) {
         StoreField(area, field, StoredDate(SlotText(slot, std::min(size - 1, kDateRoom))), ' ');
         break;
       case 'N': case 'F': case 'M':
-        GatherNumber(area, field, DoubleSlot(field) ? GetSlotDouble(slot) : GetSlotInt32(slot));
+        if (GatherNumber(area, field, DoubleSlot(field) ? GetSlotDouble(slot) : GetSlotInt32(slot),
+                         settled != nullptr))
+          (*settled)[static_cast<std::size_t>(&field - area.FieldTable.data())] = true;
         break;
       case 'L':
         StoreField(area, field, *slot ? "T" : "F", ' ');

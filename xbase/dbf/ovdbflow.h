@@ -32,6 +32,7 @@
 // appending, and the end byte is left to it.
 
 #include <cstdint>
+#include <bitset>
 #include <span>
 #include <string>
 
@@ -164,16 +165,24 @@ std::uint16_t TypedSlotSize(const FieldEntry& field);
 // 1 + the slot sizes of every field.
 std::uint32_t TypedRecordSize(const DbfTable& area);
 
+// The fields (numbered from 0) whose slots GatherRecord found to be, byte for byte, what
+// ScatterRecord makes of the texts it stored (numbers written as they read back): after the
+// record is written only the others need scattering again.
+using SettledFields = std::bitset<256>;
+
 // Record buffer -> typed record. typed holds TypedRecordSize(area) bytes; slots beyond its end
 // are left out. A memo block beyond 32 bits is clamped.
 void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed);
+// The same for every field but the settled ones.
+void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed, const SettledFields& settled);
 
 // Typed record -> record buffer. A number wider than its field fills the field with '*'. A
 // date that is no valid date is stored blank. A number slot that still holds what
 // ScatterRecord made of the stored text keeps that text when the slot could not represent it
 // (more digits than a double keeps, text that is no number, a memo block beyond 32 bits), so that
-// writing back a record changes no field the caller left alone.
-void GatherRecord(DbfTable& area, std::span<const std::uint8_t> typed);
+// writing back a record changes no field the caller left alone. The fields whose slots
+// scatter back as they are go into settled.
+void GatherRecord(DbfTable& area, std::span<const std::uint8_t> typed, SettledFields* settled = nullptr);
 
 // ---- Creation
 

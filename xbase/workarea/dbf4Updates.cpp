@@ -42,7 +42,9 @@ void Append() {
     SetError(5, "File must be locked to append: " + area->FileName + " [APPEND]");
     return;
   }
-  GatherCurrent();
+  const auto typed = dbf4::TypedRecord(*area);
+  SettledFields settled;  // the slots that the new record's texts scatter back to as they are
+  GatherRecord(*area, typed, &settled);
   const bool indexed = dbf4::IndexActive();
   bool appended = false;
   {
@@ -52,7 +54,7 @@ void Append() {
       // A shared table's record count is refreshed from the file size, which the append reads.
       AppendDbfRecord(*area, !area->ExclusiveFlag);
       if (ErrorCode == 0) {
-        ScatterCurrent();
+        ScatterRecord(*area, typed, settled);
         if (indexed) dbf4::IndexCall(IndexHookTable.AppendKeys);
       }
       appended = ErrorCode == 0;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -392,6 +393,54 @@ TEST_F(TypedRecordsTest, ShortTypedRecordsLeaveOutTheSlotsBeyondTheirEnd) {
   const std::vector<std::uint8_t> before = area.RecordBuffer;
   GatherRecord(area, shortRecord);
   EXPECT_EQ(area.RecordBuffer, before);
+}
+
+// After a record is written only the slots that would change are scattered again: what is left
+// out is byte for byte what a whole scatter makes, in every date layout.
+TEST_F(TypedRecordsTest, SettledSlotsAreWhatAWholeScatterMakes) {
+  std::mt19937_64 random(20241213);
+  const auto any = [&](std::size_t count) { return static_cast<std::size_t>(random() % count); };
+  const double numbers[] = {0.0,  -0.0, 7,    -7,   42.5,  0.125, 3.14159, 1e-9, 99999, 100000,
+                            1e20, -1e9, 0.1,  2.675, 1e300, std::numeric_limits<double>::quiet_NaN()};
+  int settledFields = 0;
+  for (const unsigned code : {0u, 1u, 2u, 3u, 4u, 5u, 8u}) {
+    for (const bool century : {false, true}) {
+      SCOPED_TRACE(std::to_string(code) + (century ? " century" : ""));
+      SetDateCode = static_cast<std::uint8_t>(code);
+      SetCenturyFlag = century;
+      OpenWith(kSample);
+      for (int round = 0; round < 400; ++round) {
+        Scatter();
+        // A date as the layout shows it, with or without the century, or no date.
+        const char* const days[] = {"20240315", "19991231", "20000229", "18991231", "        "};
+        std::copy_n(days[any(5)], 8, area.RecordBuffer.begin() + area.FieldTable[kWhen].Offset);
+        SetCenturyFlag = any(2) == 0;
+        Scatter();
+        SetCenturyFlag = century;
+        if (any(4) == 0) PutSlotText(Slot(kWhen), 10, std::vector<const char*>{"13/45/24", "", "1/2/55"}[any(3)]);
+        if (any(4) == 0) Slot(kWhen)[10] = 'x';  // a byte past the text
+        const char* const names[] = {"", "xy", "abcde", "ab c "};
+        PutSlotText(Slot(kName), 5, names[any(4)]);
+        if (any(6) == 0) Slot(kName)[0] = 9;  // longer than its room
+        PutSlotInt32(Slot(kQty), static_cast<std::int32_t>(numbers[any(12)]));
+        PutSlotDouble(Slot(kPrice), numbers[any(16)]);
+        PutSlotDouble(Slot(kRate), numbers[any(16)]);
+        *Slot(kOk) = static_cast<std::uint8_t>(any(3));
+        PutSlotInt32(Slot(kNotes), any(2) == 0 ? 0 : 123);
+        PutSlotDouble(Slot(kBig), numbers[any(16)]);
+        SettledFields settled;
+        GatherRecord(area, typed, &settled);
+        std::vector<std::uint8_t> partly = typed, whole = typed;
+        ScatterRecord(area, partly, settled);
+        ScatterRecord(area, whole);
+        ASSERT_EQ(partly, whole) << "round " << round << ", settled " << settled.to_string().substr(248);
+        settledFields += static_cast<int>(settled.count());
+      }
+    }
+  }
+  SetDateCode = 0;
+  SetCenturyFlag = false;
+  EXPECT_GT(settledFields, 0);
 }
 
 }  // namespace
