@@ -243,15 +243,18 @@ int main(int argc, char** argv) {
     if (code >= 2) std::fprintf(stderr, "%s: %s", run.arguments[1].c_str(), output.c_str());
   }
 
-  // Every clue whose add said done is in the table; the index is rebuilt first when it must be.
+  // Every clue whose add said done is in the table: each word looked up once, its clues found
+  // in the list; the index is rebuilt first when it must be.
+  std::map<std::string, std::vector<std::string>> cluesOf;
+  for (const auto& [word, clue] : added) cluesOf[word].push_back(clue);
   int lost = 0;
-  for (const auto& [word, clue] : added) {
+  for (const auto& [word, clues] : cluesOf) {
     int code = RunToEnd({program, "lookup", table, word}, folder + "/check.txt", text);
     if (code == 3 && ToldToRebuild(text)) {
       rebuild();
       code = RunToEnd({program, "lookup", table, word}, folder + "/check.txt", text);
     }
-    if (text.find(clue + "\n") == std::string::npos) ++lost;
+    for (const std::string& clue : clues) lost += text.find(clue + "\n") == std::string::npos ? 1 : 0;
   }
   const double longestMs = std::chrono::duration<double, std::milli>(longest).count();
   std::printf("%d s, %d adders, %d lookers, a kill every %.1f s, %zu words\n", options.seconds, options.adders,

@@ -60,7 +60,8 @@
 //   headers again. Counters that the cut took get a generation no program can have seen.
 // - A full disk or an I/O error: counters are written through the file whenever the file must
 //   grow (log-in, a file written whole again), so the error is the write's (ENOSPC, EIO) and the
-//   bracket fails with it; the mapping only ever writes bytes the file holds.
+//   bracket fails with it; the mapping only ever writes bytes the file holds (a mapped write
+//   that the file system refuses all the same, a full copy-on-write disk, is met as a cut).
 //
 // A failed opening raises no nesting count, so that no closing follows; it answers false and
 // the caller must stop without touching the index (Append and Replace then write nothing, and

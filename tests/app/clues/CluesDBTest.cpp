@@ -19,6 +19,7 @@
 #include "clues/ClueFixture.h"
 #include "platform/gui/SettingsStore.h"
 #include "tests/app/clues/FakeClueTable.h"
+#include "tests/xbase/ExternalTool.h"
 #include "tests/xbase/ReadOnlyFolder.h"
 #include "tests/xbase/multiprocess/PeerProcess.h"
 #include "tools/cluedb/SampleClues.h"
@@ -483,6 +484,32 @@ TEST_F(CluesDBTable, AReadOnlyClueDatabaseIsLookedUpAndAddSaysSo) {
             QString::fromStdString("The clue database \"" + folder + "/CLUES.DBF\" is read-only: no clue can be added to it."));
   EXPECT_EQ(Listed().size(), 14);
   EXPECT_TRUE(CluesDBForm->Visible());
+}
+
+// Another program's add killed at each of its writes while the window keeps the table and its
+// index open: the window's next adds and look-ups go on at once, with nothing to rebuild by hand.
+TEST_F(CluesDBTable, AnotherProgramsAddKilledAtAnyWriteLeavesTheWindowWorking) {
+  OpenPuzzleAndWindow();
+  ASSERT_TRUE(CluesDBForm->Visible());
+  const std::string table = folder + "/CLUES.DBF";
+  for (int at = 1; at <= 7; ++at) {
+    SCOPED_TRACE(at);
+    const xbase::ToolResult killed = xbase::RunTool(
+        std::string("LD_PRELOAD=") + WRITEFAULT_LIBRARY +
+        " ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0 WRITEFAULT_FILE=" + folder +
+        "/CLUES. WRITEFAULT_DO=kill WRITEFAULT_AT=" + std::to_string(at) + " " + CLUEDB_PROGRAM + " add " + table +
+        " TABBY" + std::to_string(at) + " 'Striped cat'");
+    EXPECT_NE(killed.status, 0) << "killed inside its add";
+    const QString clue = QString("Whiskered pet %1").arg(at);
+    AutoclueForm->DefEdit->setText(clue);
+    AutoclueForm->AddBtnClick();
+    ASSERT_TRUE(dialogs.Log().empty()) << dialogs.Log().back().Text.toStdString();
+    EXPECT_TRUE(Listed().contains(clue));
+  }
+  const xbase::ToolResult listed = xbase::RunTool(std::string(CLUEDB_PROGRAM) + " lookup " + table + " CAT");
+  EXPECT_EQ(listed.status, 0) << listed.output;
+  for (int at = 1; at <= 7; ++at)
+    EXPECT_NE(listed.output.find("Whiskered pet " + std::to_string(at)), std::string::npos) << listed.output;
 }
 
 TEST_F(CluesDBTable, MissingIndexIsSaidOnceAndNothingIsCreated) {

@@ -7,7 +7,10 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <functional>
+#include <map>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -369,6 +372,61 @@ TEST_F(IndexSharingTest, ProgramsFollowTheirSemaphoreFileWhenItIsDeletedOrCut) {
     ExpectPerlReads(At("tags.NDX"), records);
     std::filesystem::remove(At("tags.NDX"));
   }
+}
+
+// The environment of the peers started while it lives: the write-fault library preloaded
+// (tools/writefault) and armed with the WRITEFAULT_ settings given.
+class WriteFaultEnvironment {
+ public:
+  explicit WriteFaultEnvironment(const std::map<std::string, std::string>& settings) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    Set("ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
+    Set("LD_PRELOAD", WRITEFAULT_LIBRARY);
+    for (const auto& [name, value] : settings) Set(name, value);
+  }
+  ~WriteFaultEnvironment() {
+    for (const auto& [name, value] : saved_)
+      value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+  }
+  WriteFaultEnvironment(const WriteFaultEnvironment&) = delete;
+  WriteFaultEnvironment& operator=(const WriteFaultEnvironment&) = delete;
+
+ private:
+  void Set(const std::string& name, const std::string& value) {
+    const char* old = std::getenv(name.c_str());
+    saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+    setenv(name.c_str(), value.c_str(), 1);
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// A full disk when a semaphore file cut short must be written whole again: the write that meets
+// it answers the disk's error and writes nothing, the program lives on, and once there is room
+// its next write is whole and seen by the others.
+TEST_F(IndexSharingTest, AFullDiskWhileTheCutSemaphoreFileIsWrittenAgainIsAnError) {
+  PeerGroup peers(temp.path());
+  PeerProcess& a = Joined(peers);
+  Expect(a, "index TAG TO tags", "1");
+  // B's first write to the file is its log-in's; its second, the one after the cut, fails.
+  PeerProcess* b = nullptr;
+  {
+    const WriteFaultEnvironment full(
+        {{"WRITEFAULT_FILE", "shared.@S@"}, {"WRITEFAULT_AT", "2"}, {"WRITEFAULT_DO", "enospc1"}});
+    b = &Joined(peers);
+  }
+  Expect(*b, "setindex tags", "1");
+  std::filesystem::resize_file(Semaphore(), 0);
+  Expect(*b, "lockappend TAG=B6 N=6",
+         "raised Error # 101 (Disk write error (probable cause: Disk Full).)  Cannot write to: " + Semaphore() +
+             " LOCKSEMAPHORE",
+         101);
+  Expect(a, "reccount", "5");
+  Expect(*b, "lockappend TAG=B6 N=6", "6");
+  Expect(a, "find B6", "1 6");
+  Expect(a, "lockappend TAG=A7 N=7", "7");
+  Expect(*b, "find A7", "1 7");
+  for (int p = 0; p < 2; ++p) EXPECT_EQ(peers[p].Finish(), 0);
+  EXPECT_EQ(Walked({"tags"}).at("tags").size(), 7u);
 }
 
 // A program stopped inside its write (a debugger, a frozen desktop) keeps the others out, and
