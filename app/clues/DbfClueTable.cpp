@@ -170,7 +170,7 @@ void TDbfClueTable::Close() {
   const bool open = table_.Active();
   table_.Close();
   // The header and end byte are written at the close: a failure there is a failed change.
-  if (open && xbase::ErrorCode != 0) xbase::RaiseOrvelError(xbase::ErrorText(xbase::ErrorCode) + "\r\n" + xbase::LastErrorMessage);
+  if (open && xbase::ErrorCode != 0) xbase::RaiseStoredError();
 }
 
 char TDbfClueTable::FieldType(const std::string& name) {

@@ -73,7 +73,7 @@ int Index(const std::string& table) {
     return kFailed;
   }
   xbase::CloseArea();
-  if (xbase::ErrorCode != 0) xbase::RaiseOrvelError(xbase::ErrorText(xbase::ErrorCode) + "\r\n" + xbase::LastErrorMessage);
+  if (xbase::ErrorCode != 0) xbase::RaiseStoredError();
   return kDone;
 }
 

@@ -275,6 +275,20 @@ bool SetImmediateErrors(bool flag) { return std::exchange(ImmediateErrors, flag)
 
 void RaiseOrvelError(const std::string& message) { throw EOrvelError(message); }
 
+void RaiseStoredError() { RaiseOrvelError(ErrorText(ErrorCode) + "\r\n" + LastErrorMessage); }
+
+void FirstError::Note() {
+  if (code_ != 0 || ErrorCode == 0) return;
+  code_ = ErrorCode;
+  message_ = LastErrorMessage;
+}
+
+FirstError::~FirstError() {
+  if (code_ == 0) return;
+  ErrorCode = code_;
+  LastErrorMessage = message_;
+}
+
 void ShowErrorBox(const std::string& text, const std::string& caption, unsigned flags) {
   if (FatalExit.ShowBox) FatalExit.ShowBox(text, caption, flags);
 }

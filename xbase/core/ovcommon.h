@@ -86,6 +86,27 @@ class ImmediateErrorsScope {
 
 [[noreturn]] void RaiseOrvelError(const std::string& message);
 
+// Raises the stored error (ErrorCode and LastErrorMessage) as the handler raises one: for an
+// operation that ran with immediate handling off and must not fail in silence.
+[[noreturn]] void RaiseStoredError();
+
+// The first error of steps that each start afresh (ErrorCode = 0) and all run: Note after each
+// step; at its end the first one noted is the stored error again, or the last step's when none
+// was noted.
+class FirstError {
+ public:
+  FirstError() = default;
+  ~FirstError();
+  FirstError(const FirstError&) = delete;
+  FirstError& operator=(const FirstError&) = delete;
+
+  void Note();
+
+ private:
+  std::uint16_t code_ = 0;
+  std::string message_;
+};
+
 // Message box flag of the fatal box (a stop sign).
 inline constexpr unsigned kIconHand = 0x10;
 

@@ -79,7 +79,6 @@ void RollForward(OrderDescriptor& order, std::uint8_t slot, WorkAreaRecord& tabl
 
 // Every node written again from node 1 on, the file cut after the last.
 void RebuildInPlace(OrderDescriptor& order) {
-  ForgetNodes(order);
   const std::uint32_t root = BuildIndex(order);
   if (root == 0) throw OperationFailed{};
   order.Header.Root = root;

@@ -135,7 +135,8 @@ void CorrectNextFree(OrderDescriptor& order) {
 }
 
 // The header and the file's size say that keys are missing: the stamp lags or says that a
-// change was cut, or the file ends before its next free node.
+// change was cut, or the file ends before its next free node (taken as a cut change, which
+// only a rebuild mends).
 bool NeedsMend(OrderDescriptor& order, const WorkAreaRecord& table) {
   if (NextFreeOfFile(order) < order.Header.NextFree) order.StampRead = ChangingStamp;
   return StampShowsMissingKeys(order.StampRead, table.RecordCount);
@@ -328,22 +329,14 @@ void CloseAllIndexes() {
   AreaIndexOf(CurrentWorkArea).IndexBypass = false;
   ImmediateErrorsScope quiet(false);
   // Every order is closed; the first failure stays the one reported.
-  std::uint16_t failure = 0;
-  std::string failureMessage;
+  FirstError failure;
   for (std::uint8_t slot = 1; slot <= MaxOrders; ++slot) {
     ErrorCode = 0;
     CloseOrder(slot);
-    if (failure == 0 && ErrorCode != 0) {
-      failure = ErrorCode;
-      failureMessage = LastErrorMessage;
-    }
+    failure.Note();
   }
   ErrorCode = 0;
   HandleSemafore(LOGOUT);
-  if (failure != 0) {
-    ErrorCode = failure;
-    LastErrorMessage = failureMessage;
-  }
 }
 
 }  // namespace xbase

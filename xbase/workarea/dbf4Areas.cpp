@@ -224,21 +224,7 @@ void CloseArea() {
   // Every step runs; the first failure is the close's result, so that a header that could not
   // be written is told.
   ErrorCode = 0;
-  struct FirstFailure {
-    std::uint16_t code = 0;
-    std::string message;
-    void Note() {
-      if (code != 0 || ErrorCode == 0) return;
-      code = ErrorCode;
-      message = LastErrorMessage;
-    }
-    ~FirstFailure() {
-      Note();
-      if (code == 0) return;
-      ErrorCode = code;
-      LastErrorMessage = message;
-    }
-  } failure;
+  FirstError failure;
   // Every order goes, also when the controlling slot was closed before the others.
   if (IndexingEnabled && IndexHookTable.CloseAll) IndexHookTable.CloseAll();
   failure.Note();

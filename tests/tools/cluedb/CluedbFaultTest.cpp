@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "tests/tools/cluedb/CluedbCommand.h"
 #include "tests/xbase/ExternalTool.h"
 #include "tests/xbase/TempFolder.h"
 #include "tests/xbase/multiprocess/PeerProcess.h"
@@ -18,16 +18,7 @@ namespace {
 
 using xbase::RunTool;
 using xbase::ToolResult;
-using Lines = std::vector<std::string>;
-
-Lines SplitLines(const std::string& text) {
-  Lines lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+using namespace cluedb_test;
 
 struct Fault {
   const char* action;  // WRITEFAULT_DO
@@ -50,13 +41,9 @@ class CluedbFault : public ::testing::Test {
     for (const char* file : {"shared.dbf", "shared.dbt", "shared.ndx", "shared.DBF", "shared.DBT", "shared.NDX"})
       std::filesystem::remove(temp.path() + "/" + file);
     ASSERT_EQ(RunTool(std::string(xbase::kPython) + " " + WRITE_CLUES_SCRIPT + " " + table + " 7 12 30").status, 0);
-    ASSERT_EQ(Cluedb("index " + table).status, 0);
-    ASSERT_EQ(Cluedb("add " + table + " ONCE " + Quoted("The first")).status, 0);
-    for (int n = 1; n <= 10; ++n) ASSERT_EQ(Cluedb("add " + table + " TENFOLD " + Quoted("Clue " + std::to_string(n))).status, 0);
-  }
-
-  static ToolResult Cluedb(const std::string& args, const std::string& environment = "") {
-    return RunTool(environment + " " + CLUEDB_PROGRAM + " " + args);
+    ASSERT_EQ(Cluedb({"index", table}).status, 0);
+    ASSERT_EQ(Cluedb({"add", table, "ONCE", "The first"}).status, 0);
+    for (int n = 1; n <= 10; ++n) ASSERT_EQ(Cluedb({"add", table, "TENFOLD", "Clue " + std::to_string(n)}).status, 0);
   }
 
   // The environment that arms the preload library.
@@ -85,12 +72,12 @@ class CluedbFault : public ::testing::Test {
     Holder(peers);
     const std::string log = temp.path() + "/writes.log";
     std::filesystem::remove(log);
-    EXPECT_EQ(Cluedb("add " + table + " " + word + " " + Quoted("Counted"), Armed("", 0, log)).status, 0);
+    EXPECT_EQ(Cluedb({"add", table, word, "Counted"}, Armed("", 0, log)).status, 0);
     std::ifstream in(log);
     return static_cast<int>(std::count(std::istreambuf_iterator<char>(in), {}, '\n'));
   }
 
-  Lines Lookup(const std::string& word) { return SplitLines(Cluedb("lookup " + table + " " + word).output); }
+  Lines Lookup(const std::string& word) { return SplitLines(Cluedb({"lookup", table, word}).output); }
 
   // The records as python3-dbf counts them, and the live ones as python3-dbf and dbf_dump do.
   struct Counts {
@@ -149,7 +136,7 @@ TEST_F(CluedbFault, AnAddCutAtAnyWriteCostsNothingAnsweredAndNoRebuildByHand) {
         xbase::PeerGroup peers(temp.path());
         xbase::PeerProcess& holder = Holder(peers);
 
-        const ToolResult cut = Cluedb("add " + table + " " + w.word + " " + Quoted("Cut short"), Armed(action, at));
+        const ToolResult cut = Cluedb({"add", table, w.word, "Cut short"}, Armed(action, at));
         const bool answered = cut.status == 0;
         if (std::string(action) != "kill") EXPECT_EQ(cut.status, 3) << "a failed write is told: " << cut.output;
 
@@ -161,9 +148,9 @@ TEST_F(CluedbFault, AnAddCutAtAnyWriteCostsNothingAnsweredAndNoRebuildByHand) {
         EXPECT_EQ(counted.perlLive, counted.pythonLive) << "dbf_dump counts every record";
 
         // The survivors add and find at once; the add retried files its clue once.
-        ASSERT_EQ(Cluedb("add " + table + " SURVIVOR " + Quoted("Still here")).status, 0);
+        ASSERT_EQ(Cluedb({"add", table, "SURVIVOR", "Still here"}).status, 0);
         EXPECT_EQ(Lookup("SURVIVOR"), Lines{"Still here"});
-        const ToolResult retried = Cluedb("add " + table + " " + w.word + " " + Quoted("Cut short"));
+        const ToolResult retried = Cluedb({"add", table, w.word, "Cut short"});
         EXPECT_LE(retried.status, 1) << retried.output;
         const Lines after = Lookup(w.word);
         EXPECT_EQ(std::count(after.begin(), after.end(), "Cut short"), 1);

@@ -12,8 +12,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <sstream>
 
+#include "tests/tools/cluedb/CluedbCommand.h"
 #include "tests/xbase/ExternalTool.h"
 #include "tests/xbase/ReadOnlyFolder.h"
 #include "tests/xbase/TempFolder.h"
@@ -23,20 +23,7 @@ namespace {
 
 using xbase::RunTool;
 using xbase::ToolResult;
-using Lines = std::vector<std::string>;
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-Lines SplitLines(const std::string& text) {
-  Lines lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using namespace cluedb_test;
 
 Lines SplitFields(const std::string& line) {
   Lines fields{""};
@@ -53,14 +40,6 @@ std::string Contents(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
-
-std::string CluedbCommand(const Lines& args) {
-  std::string command = CLUEDB_PROGRAM;
-  for (const std::string& arg : args) command += " " + Quoted(arg);
-  return command;
-}
-
-ToolResult Cluedb(const Lines& args) { return RunTool(CluedbCommand(args)); }
 
 // The table's records as python3-dbf reads them (read_clues.py): "<*| ><ENTRY>|<T|F>|...".
 Lines ReadWithPython(const std::string& table) {

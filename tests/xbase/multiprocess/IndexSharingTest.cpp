@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/xbase/multiprocess/SharedIndexTest.h"
+#include "tests/xbase/multiprocess/WriteFaultEnvironment.h"
 
 namespace xbase {
 namespace {
@@ -373,32 +374,6 @@ TEST_F(IndexSharingTest, ProgramsFollowTheirSemaphoreFileWhenItIsDeletedOrCut) {
     std::filesystem::remove(At("tags.NDX"));
   }
 }
-
-// The environment of the peers started while it lives: the write-fault library preloaded
-// (tools/writefault) and armed with the WRITEFAULT_ settings given.
-class WriteFaultEnvironment {
- public:
-  explicit WriteFaultEnvironment(const std::map<std::string, std::string>& settings) {
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    Set("ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
-    Set("LD_PRELOAD", WRITEFAULT_LIBRARY);
-    for (const auto& [name, value] : settings) Set(name, value);
-  }
-  ~WriteFaultEnvironment() {
-    for (const auto& [name, value] : saved_)
-      value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
-  }
-  WriteFaultEnvironment(const WriteFaultEnvironment&) = delete;
-  WriteFaultEnvironment& operator=(const WriteFaultEnvironment&) = delete;
-
- private:
-  void Set(const std::string& name, const std::string& value) {
-    const char* old = std::getenv(name.c_str());
-    saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
-    setenv(name.c_str(), value.c_str(), 1);
-  }
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 // A full disk when a semaphore file cut short must be written whole again: the write that meets
 // it answers the disk's error and writes nothing, the program lives on, and once there is room

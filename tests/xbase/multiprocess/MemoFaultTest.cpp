@@ -9,14 +9,15 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <sstream>
 #include <vector>
 
 #include "tests/xbase/ExternalTool.h"
 #include "tests/xbase/HexText.h"
 #include "tests/xbase/dbf/DbfTest.h"
+#include "tests/xbase/multiprocess/MemoDialects.h"
 #include "tests/xbase/multiprocess/PeerExpect.h"
+#include "tests/xbase/multiprocess/WriteFaultEnvironment.h"
 #include "xbase/core/ovcommon.h"
 #include "xbase/dbf/MemoField.h"
 #include "xbase/memo/memo.h"
@@ -25,37 +26,6 @@
 
 namespace xbase {
 namespace {
-
-struct Dialect {
-  const char* version;
-  std::uint16_t blockSize;
-  const char* memo;
-  bool python;  // python3-dbf reads its memos
-};
-const Dialect kDialects[] = {{"0x83", 512, "memo.dbt", true},
-                             {"0x8B", 512, "memo.dbt", false},
-                             {"0xF5", 64, "memo.fpt", true}};
-
-// Sets the environment of the peers started while it lives, and puts the old one back.
-class ScopedEnvironment {
- public:
-  void Set(const char* name, const std::string& value) {
-    const char* old = std::getenv(name);
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnvironment() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second)
-        setenv(it->first.c_str(), it->second->c_str(), 1);
-      else
-        unsetenv(it->first.c_str());
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 // What one run of a script did: the answers up to the one it died before.
 struct ScriptRun {
@@ -67,7 +37,7 @@ class MemoFaultTest : public DbfTest {
  protected:
   // Creates memo.dbf (NAME C(10), NOTES M) with a record for each text, its memo written by
   // memo-add, and edits the first records' memos so that the file holds dropped runs too.
-  void CreateTable(const Dialect& dialect, const std::vector<std::pair<std::string, std::string>>& records) {
+  void CreateTable(const MemoDialect& dialect, const std::vector<std::pair<std::string, std::string>>& records) {
     PeerGroup peers(temp.path());
     PeerProcess& maker = peers.Start();
     Expect(maker, std::string("create memo.dbf ") + dialect.version + " " + std::to_string(dialect.blockSize) +
@@ -106,14 +76,10 @@ class MemoFaultTest : public DbfTest {
     std::remove(log.c_str());
     PeerProcess* peer = nullptr;
     {
-      ScopedEnvironment environment;
-      const char* asan = std::getenv("ASAN_OPTIONS");
-      environment.Set("ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0");
-      environment.Set("LD_PRELOAD", WRITEFAULT_LIBRARY);
-      environment.Set("WRITEFAULT_FILE", "/memo.");
-      environment.Set("WRITEFAULT_AT", std::to_string(at));
-      environment.Set("WRITEFAULT_DO", action);
-      environment.Set("WRITEFAULT_LOG", log);
+      const WriteFaultEnvironment environment({{"WRITEFAULT_FILE", "/memo."},
+                                               {"WRITEFAULT_AT", std::to_string(at)},
+                                               {"WRITEFAULT_DO", action},
+                                               {"WRITEFAULT_LOG", log}});
       peer = &peers.Start();
     }
     ScriptRun run;
@@ -199,7 +165,7 @@ TEST_F(MemoFaultTest, AStreamThatFailsKeepsTheOldMemoAndSaysSo) {
   // Bytes a plain dBase III memo cannot hold: there the stream takes the group header.
   std::string bytes(6000, 'b');
   bytes[3000] = '\x1A';
-  for (const Dialect& dialect : kDialects) {
+  for (const MemoDialect& dialect : kMemoDialects) {
     SCOPED_TRACE(dialect.version);
     CreateTable(dialect, {{"one", "old text of one"}, {"two", "text of two"}});
     const std::vector<std::string> before = Memos();
@@ -252,7 +218,7 @@ TEST_F(MemoFaultTest, AStreamThatFailsKeepsTheOldMemoAndSaysSo) {
 }
 
 TEST_F(MemoFaultTest, APackThatFailsOrDiesLeavesEveryMemoAsItWas) {
-  for (const Dialect& dialect : kDialects) {
+  for (const MemoDialect& dialect : kMemoDialects) {
     SCOPED_TRACE(dialect.version);
     CreateTable(dialect, {{"one", "the first memo"}, {"none", ""}, {"three", std::string(700, 't')},
                           {"four", "memo four"}});
@@ -293,7 +259,7 @@ TEST_F(MemoFaultTest, APackThatFailsOrDiesLeavesEveryMemoAsItWas) {
 }
 
 TEST_F(MemoFaultTest, AFailedAppendLeavesNoFieldsToWriteOverAnotherRecord) {
-  for (const Dialect& dialect : kDialects) {
+  for (const MemoDialect& dialect : kMemoDialects) {
     SCOPED_TRACE(dialect.version);
     CreateTable(dialect, {{"one", "memo of one"}, {"two", "memo of two"}});
     const std::vector<std::string> before = Memos();

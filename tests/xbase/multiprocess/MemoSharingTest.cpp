@@ -13,6 +13,7 @@
 #include "platform/os/ByteRangeLocks.h"
 #include "tests/xbase/HexText.h"
 #include "tests/xbase/dbf/DbfTest.h"
+#include "tests/xbase/multiprocess/MemoDialects.h"
 #include "tests/xbase/multiprocess/PeerExpect.h"
 #include "xbase/core/ovutils.h"
 #include "xbase/dbf/MemoField.h"
@@ -23,18 +24,10 @@
 namespace xbase {
 namespace {
 
-struct Dialect {
-  const char* version;
-  std::uint16_t blockSize;
-  const char* memo;
-};
-const Dialect kDialects[] = {{"0x83", 512, "memo.dbt"}, {"0x8B", 512, "memo.dbt"},
-                             {"0xF5", 64, "memo.fpt"}};
-
 class MemoSharingTest : public DbfTest {
  protected:
   // Creates memo.dbf (NAME C(10), NOTES M) with `records` blank records through a peer.
-  void CreateTable(PeerGroup& peers, const Dialect& dialect, int records) {
+  void CreateTable(PeerGroup& peers, const MemoDialect& dialect, int records) {
     PeerProcess& maker = peers.Start();
     Expect(maker, std::string("create memo.dbf ") + dialect.version + " " +
                       std::to_string(dialect.blockSize) + " NAME:C:10 NOTES:M:10",
@@ -74,7 +67,7 @@ std::string TextOf(int p, int k) {
 TEST_F(MemoSharingTest, PeersWritingMemosAtOnceLoseAndOverlapNone) {
   constexpr int kPeers = 4;
   constexpr int kEach = 16;
-  for (const Dialect& dialect : kDialects) {
+  for (const MemoDialect& dialect : kMemoDialects) {
     SCOPED_TRACE(dialect.version);
     PeerGroup peers(temp.path());
     CreateTable(peers, dialect, kPeers * kEach);
@@ -137,7 +130,7 @@ TEST_F(MemoSharingTest, PeersWritingMemosAtOnceLoseAndOverlapNone) {
 
 TEST_F(MemoSharingTest, AHeldMemoLockMakesOtherWritersFailAfterTheirTries) {
   PeerGroup peers(temp.path());
-  CreateTable(peers, kDialects[1], 2);
+  CreateTable(peers, kMemoDialects[1], 2);
   PeerProcess& holder = Joined(peers);
   PeerProcess& writer = Joined(peers);
   Expect(writer, "go 1", "1");
@@ -162,7 +155,7 @@ TEST_F(MemoSharingTest, AHeldMemoLockMakesOtherWritersFailAfterTheirTries) {
 
 TEST_F(MemoSharingTest, AKilledHoldersMemoLockVanishes) {
   PeerGroup peers(temp.path());
-  CreateTable(peers, kDialects[2], 1);
+  CreateTable(peers, kMemoDialects[2], 1);
   PeerProcess& holder = Joined(peers);
   PeerProcess& other = Joined(peers);
   Expect(holder, "memo-lock", "1");
@@ -175,7 +168,7 @@ TEST_F(MemoSharingTest, AKilledHoldersMemoLockVanishes) {
 
 TEST_F(MemoSharingTest, APackOfASharedTableIsRefused) {
   PeerGroup peers(temp.path());
-  CreateTable(peers, kDialects[0], 1);
+  CreateTable(peers, kMemoDialects[0], 1);
   PeerProcess& a = Joined(peers);
   PeerProcess& b = Joined(peers);
   Expect(a, "go 1", "1");
