@@ -412,18 +412,17 @@ std::size_t YMDToDateText(std::string_view ymd, char* text) {
   const unsigned code = LayoutCode();
   const PartPlaces places = PlacesInLayout(code);
   const std::size_t yearLength = SetCenturyFlag ? 4 : 2;
-  const std::size_t starts[3] = {0, 3, 6};
-  const std::size_t yearStart = starts[places.year];
-  const auto place = [&](std::uint8_t part) { return starts[part] + (part > places.year ? yearLength - 2 : 0); };
-  const char* digits = ymd.data();
-  std::memcpy(text + yearStart, digits + 4 - yearLength, yearLength);
-  std::memcpy(text + place(places.month), digits + 4, 2);
-  std::memcpy(text + place(places.day), digits + 6, 2);
+  // Where the part in place 0, 1 or 2 starts: after two characters and a separator each, the
+  // year's further two included.
+  const auto start = [&](std::size_t place) { return place * 3 + (place > places.year ? yearLength - 2 : 0); };
+  const char* const digits = ymd.data();
+  std::memcpy(text + start(places.year), digits + 4 - yearLength, yearLength);
+  std::memcpy(text + start(places.month), digits + 4, 2);
+  std::memcpy(text + start(places.day), digits + 6, 2);
   const char separator = LayoutSeparator(code);
-  const std::size_t length = 8 + yearLength - 2;
-  text[place(1) - 1] = separator;
-  text[place(2) - 1] = separator;
-  return length;
+  text[start(1) - 1] = separator;
+  text[start(2) - 1] = separator;
+  return 6 + yearLength;
 }
 
 std::int64_t SecondsCounter() {

@@ -29,15 +29,12 @@ bool DoubleSlot(const FieldEntry& field) {
   return NumberSlotIsDouble(field.FieldType, field.Length, field.Decimals);
 }
 
-// The field's bytes in a record, cut at its end.
-std::string_view FieldText(std::span<const std::uint8_t> record, const FieldEntry& field) {
+// The field's bytes in the record buffer, cut at the buffer's end.
+std::string_view FieldText(const DbfTable& area, const FieldEntry& field) {
+  const auto& record = area.RecordBuffer;
   const std::size_t start = std::min<std::size_t>(field.Offset, record.size());
   const std::size_t length = std::min<std::size_t>(field.Length, record.size() - start);
   return {reinterpret_cast<const char*>(record.data()) + start, length};
-}
-
-std::string_view FieldText(const DbfTable& area, const FieldEntry& field) {
-  return FieldText(area.RecordBuffer, field);
 }
 
 char* FieldBytes(DbfTable& area, const FieldEntry& field, std::size_t& length) {
@@ -206,8 +203,9 @@ TypedLayout LayOutTypedRecord(const DbfTable& area, std::size_t typedSize) {
     const std::size_t size = TypedSlotSize(field);
     if (position + size > typedSize) break;
     const std::string_view text = FieldText(area, field);
+    const char* const record = reinterpret_cast<const char*>(area.RecordBuffer.data());
     TypedLayout::Slot slot;
-    slot.textStart = static_cast<std::uint32_t>(text.data() - reinterpret_cast<const char*>(area.RecordBuffer.data()));
+    slot.textStart = static_cast<std::uint32_t>(text.data() - record);
     slot.textLength = static_cast<std::uint32_t>(text.size());
     slot.slotStart = static_cast<std::uint32_t>(position);
     slot.slotSize = static_cast<std::uint16_t>(size);
