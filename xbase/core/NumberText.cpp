@@ -16,31 +16,34 @@ constexpr std::array<double, 23> kExactPowersOfTen = {
     1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// A whole text of an optional '-', at most 15 digits and at most one '.', as from_chars reads
-// it; nothing for other texts. Most stored numbers are such texts, and reading them is far
-// quicker than from_chars: the digits make an integer below 2^53, the decimals an exact power
-// of ten, and one division rounds their quotient as from_chars rounds the text.
+// A whole text of an optional '-', at most 15 digits and at most one '.', and then only blanks
+// and control characters, as from_chars reads it; nothing for other texts. Most stored numbers
+// are such texts, and reading them is far quicker than from_chars: the digits make an integer
+// below 2^53, the decimals an exact power of ten, and one division rounds their quotient as
+// from_chars rounds the text.
 std::optional<double> ShortDecimal(std::string_view text) {
   const char* at = text.data();
   const char* const end = at + text.size();
   const bool negative = at != end && *at == '-';
   if (negative) ++at;
-  std::int64_t digits = 0;
+  std::uint64_t digits = 0;  // wraps around past 19 digits, which the count refuses
   std::size_t count = 0;
   const char* point = nullptr;
   for (; at != end; ++at) {
-    const char c = *at;
-    if (c >= '0' && c <= '9') {
-      if (++count > 15) return std::nullopt;
-      digits = digits * 10 + (c - '0');
-    } else if (c == '.' && point == nullptr) {
+    const unsigned digit = static_cast<unsigned char>(*at) - unsigned{'0'};
+    if (digit <= 9) {
+      digits = digits * 10 + digit;
+      ++count;
+    } else if (*at == '.' && point == nullptr) {
       point = at;
     } else {
-      return std::nullopt;
+      break;
     }
   }
-  if (count == 0) return std::nullopt;
-  const std::size_t decimals = point == nullptr ? 0 : static_cast<std::size_t>(end - point - 1);
+  const char* const numberEnd = at;
+  while (at != end && static_cast<unsigned char>(*at) <= ' ') ++at;
+  if (at != end || count == 0 || count > 15) return std::nullopt;
+  const std::size_t decimals = point == nullptr ? 0 : static_cast<std::size_t>(numberEnd - point - 1);
   double value = static_cast<double>(digits);
   if (decimals > 0) value /= kExactPowersOfTen[decimals];  // a division takes its time
   return negative ? -value : value;
@@ -108,6 +111,13 @@ double LeadingNumber(std::string_view text) {
   const auto [end, ec] =
       std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
   return ec == std::errc() && std::isfinite(value) ? value : 0;
+}
+
+double FieldNumber(std::string_view text) {
+  // Blanks after the number change nothing that LeadingNumber reads.
+  std::size_t first = 0;
+  while (first < text.size() && static_cast<unsigned char>(text[first]) <= ' ') ++first;
+  return LeadingNumber(text.substr(first));
 }
 
 std::size_t NumberText(double value, int decimals, char (&text)[600]) {

@@ -14,6 +14,10 @@ namespace xbase {
 // range; always finite. Blanks in front are not skipped.
 double LeadingNumber(std::string_view text);
 
+// The number of a number field's stored text: LeadingNumber of the text without the blanks and
+// control characters around it (as AllTrimView cuts them).
+double FieldNumber(std::string_view text);
+
 // The text of a number with `decimals` (0 to 255) decimals, into text: the exact value rounded
 // to the nearer text, and away from zero when it lies exactly half-way (2.5 gives "3", 0.125
 // with 2 decimals "0.13"), as dBase rounds; its length, 0 when it is no finite number below

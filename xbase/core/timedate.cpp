@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "xbase/core/ovcommon.h"
@@ -168,13 +170,24 @@ char LayoutSeparator(unsigned code) {
   }
 }
 
+// Where month, day and year stand in a layout: 0 first, 1 second, 2 third.
+struct PartPlaces {
+  std::uint8_t month, day, year;
+};
+
+PartPlaces PlacesInLayout(unsigned code) {
+  return code == 0 ? PartPlaces{0, 1, 2} : code == 1 ? PartPlaces{1, 2, 0} : PartPlaces{1, 0, 2};
+}
+
 // Month, day and year in the order of a layout, with its separator, written at out; the
 // length written.
 std::size_t WriteInLayout(unsigned code, std::string_view month, std::string_view day,
                           std::string_view year, char* out) {
-  const std::array<std::string_view, 3> parts = code == 0   ? std::array{month, day, year}
-                                                : code == 1 ? std::array{year, month, day}
-                                                            : std::array{day, month, year};
+  const PartPlaces places = PlacesInLayout(code);
+  std::array<std::string_view, 3> parts;
+  parts[places.month] = month;
+  parts[places.day] = day;
+  parts[places.year] = year;
   const char separator = LayoutSeparator(code);
   char* at = std::copy(parts[0].begin(), parts[0].end(), out);
   *at++ = separator;
@@ -388,10 +401,28 @@ std::optional<std::string> ShapedDateToYMD(std::string_view text) {
 }
 
 std::size_t YMDToDateText(std::string_view ymd, char* text) {
-  int digits = 0;
-  if (ymd.size() != 8 || !ReadDigits(ymd, digits)) return 0;
-  return WriteInLayout(LayoutCode(), ymd.substr(4, 2), ymd.substr(6, 2),
-                       SetCenturyFlag ? ymd.substr(0, 4) : ymd.substr(2, 2), text);
+  if (ymd.size() != 8) return 0;
+  // Eight digits: each byte 0x30 to 0x39, which adding 6 keeps below 0x40.
+  std::uint64_t bytes = 0;
+  std::memcpy(&bytes, ymd.data(), 8);
+  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0, kThrees = 0x3030303030303030;
+  if ((bytes & kHigh) != kThrees || ((bytes + 0x0606060606060606) & kHigh) != kThrees) return 0;
+  // WriteInLayout's result, its parts of known length placed without a loop: every record
+  // moved to shows its dates so.
+  const unsigned code = LayoutCode();
+  const PartPlaces places = PlacesInLayout(code);
+  const std::size_t yearLength = SetCenturyFlag ? 4 : 2;
+  // Where the part in place 0, 1 or 2 starts: after two characters and a separator each, the
+  // year's further two included.
+  const auto start = [&](std::size_t place) { return place * 3 + (place > places.year ? yearLength - 2 : 0); };
+  const char* const digits = ymd.data();
+  std::memcpy(text + start(places.year), digits + 4 - yearLength, yearLength);
+  std::memcpy(text + start(places.month), digits + 4, 2);
+  std::memcpy(text + start(places.day), digits + 6, 2);
+  const char separator = LayoutSeparator(code);
+  text[start(1) - 1] = separator;
+  text[start(2) - 1] = separator;
+  return 6 + yearLength;
 }
 
 std::int64_t SecondsCounter() {

@@ -190,8 +190,9 @@ void GetDbfRecord(DbfTable& area, std::uint32_t n) {
     area.RecordBuffer.swap(record);
   }
   ErrorCode = 0;
-  TranslateRecord(false, area.OemTranslate, area.ReadTransform, area.RecordLength, area.RecordLength,
-                  area.RecordBuffer.data());
+  if (area.OemTranslate || area.ReadTransform)  // no call for a table read as it is stored
+    TranslateRecord(false, area.OemTranslate, area.ReadTransform, area.RecordLength, area.RecordLength,
+                    area.RecordBuffer.data());
   area.RecNo = n;
 }
 

@@ -74,7 +74,7 @@ std::int32_t ClampedInt32(double value) {
 
 // What a number slot holds for a field text.
 double ScatteredNumber(const FieldEntry& field, std::string_view text) {
-  const double value = LeadingNumber(AllTrimView(text));
+  const double value = FieldNumber(text);
   return DoubleSlot(field) ? value : ClampedInt32(value);
 }
 
@@ -187,59 +187,74 @@ bool IsTrueLetter(char c) { return c == 'T' || c == 't' || c == 'Y' || c == 'y';
 
 }  // namespace
 
-std::uint16_t TypedSlotSize(const FieldEntry& field) {
-  switch (field.FieldType) {
-    case 'C': return static_cast<std::uint16_t>(field.Length + 1);
-    case 'D': return static_cast<std::uint16_t>(field.Length + 3);
-    case 'N': case 'F': return DoubleSlot(field) ? 8 : 4;
-    case 'L': return 1;
-    case 'M': return 4;
-    default: return 0;
-  }
-}
-
 std::uint32_t TypedRecordSize(const DbfTable& area) {
   std::uint32_t size = 1;
   for (const auto& field : area.FieldTable) size += TypedSlotSize(field);
   return size;
 }
 
+TypedLayout LayOutTypedRecord(const DbfTable& area, std::size_t typedSize) {
+  TypedLayout layout;
+  layout.recordSize = area.RecordBuffer.size();
+  layout.typedSize = typedSize;
+  std::size_t position = 1;
+  for (std::size_t n = 0; n < area.FieldTable.size(); ++n) {
+    const FieldEntry& field = area.FieldTable[n];
+    const std::size_t size = TypedSlotSize(field);
+    if (position + size > typedSize) break;
+    const std::string_view text = FieldText(area, field);
+    const char* const record = reinterpret_cast<const char*>(area.RecordBuffer.data());
+    TypedLayout::Slot slot;
+    slot.textStart = static_cast<std::uint32_t>(text.data() - record);
+    slot.textLength = static_cast<std::uint32_t>(text.size());
+    slot.slotStart = static_cast<std::uint32_t>(position);
+    slot.slotSize = static_cast<std::uint16_t>(size);
+    slot.field = static_cast<std::uint32_t>(n);
+    slot.type = field.FieldType;
+    if (size > 0) layout.slots.push_back(slot);
+    position += size;
+  }
+  return layout;
+}
+
 namespace {
 
 // ScatterRecord, leaving out the fields that settled(n) names.
 template <typename Settled>
-void ScatterFields(const DbfTable& area, std::span<std::uint8_t> typed, const Settled& settled) {
+void ScatterFields(const DbfTable& area, const std::span<std::uint8_t> typed, const TypedLayout& layout,
+                   const Settled& settled) {
   if (typed.empty()) return;
-  typed[0] = !area.RecordBuffer.empty() && area.RecordBuffer[0] == '*';
-  std::size_t position = 1;
-  for (const auto& field : area.FieldTable) {
-    // Text fields first, the most common, without the general size's second switch.
-    const std::size_t size = field.FieldType == 'C' ? field.Length + 1u : TypedSlotSize(field);
-    if (position + size > typed.size()) break;
-    std::uint8_t* slot = typed.data() + position;
-    position += size;
-    if (settled(static_cast<std::size_t>(&field - area.FieldTable.data()))) continue;
-    const std::string_view text = FieldText(area, field);
-    if (field.FieldType == 'C') {
-      PutSlotText(slot, size - 1, text);
-      continue;
-    }
-    switch (field.FieldType) {
+  if (layout.recordSize != area.RecordBuffer.size() || layout.typedSize != typed.size()) {
+    ScatterFields(area, typed, LayOutTypedRecord(area, typed.size()), settled);
+    return;
+  }
+  const char* const record = reinterpret_cast<const char*>(area.RecordBuffer.data());
+  typed[0] = layout.recordSize > 0 && record[0] == '*';
+  for (const TypedLayout::Slot& field : layout.slots) {
+    if (settled(field.field)) continue;
+    std::uint8_t* const slot = typed.data() + field.slotStart;
+    const std::string_view text(record + field.textStart, field.textLength);
+    switch (field.type) {
+      case 'C':
+        PutSlotText(slot, field.slotSize - 1u, text);
+        break;
       case 'D': {
         // Straight into the slot, which has room for every layout: a date field is 8 long
         // (OpenDbf refuses others).
-        if (size - 1 < kDateRoom) break;
+        if (field.slotSize - 1u < kDateRoom) break;
         const std::size_t length = DisplayedDate(text, reinterpret_cast<char*>(slot + 1));
         slot[0] = static_cast<std::uint8_t>(length);
-        std::fill(slot + 1 + length, slot + size, 0);
+        std::fill(slot + 1 + length, slot + field.slotSize, 0);
         break;
       }
-      case 'N': case 'F': case 'M':
-        if (DoubleSlot(field))
-          PutSlotDouble(slot, ScatteredNumber(field, text));
+      case 'N': case 'F': case 'M': {
+        const FieldEntry& entry = area.FieldTable[field.field];
+        if (DoubleSlot(entry))
+          PutSlotDouble(slot, ScatteredNumber(entry, text));
         else
-          PutSlotInt32(slot, static_cast<std::int32_t>(ScatteredNumber(field, text)));
+          PutSlotInt32(slot, static_cast<std::int32_t>(ScatteredNumber(entry, text)));
         break;
+      }
       case 'L':
         *slot = !text.empty() && IsTrueLetter(text.front());
         break;
@@ -249,14 +264,25 @@ void ScatterFields(const DbfTable& area, std::span<std::uint8_t> typed, const Se
   }
 }
 
+constexpr auto kNoneSettled = [](std::size_t) { return false; };
+
 }  // namespace
 
 void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed) {
-  ScatterFields(area, typed, [](std::size_t) { return false; });
+  ScatterFields(area, typed, TypedLayout{}, kNoneSettled);
+}
+
+void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed, const TypedLayout& layout) {
+  ScatterFields(area, typed, layout, kNoneSettled);
 }
 
 void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed, const SettledFields& settled) {
-  ScatterFields(area, typed, [&settled](std::size_t n) { return settled[n]; });
+  ScatterRecord(area, typed, TypedLayout{}, settled);
+}
+
+void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed, const TypedLayout& layout,
+                   const SettledFields& settled) {
+  ScatterFields(area, typed, layout, [&settled](std::size_t n) { return settled[n]; });
 }
 
 void GatherRecord(DbfTable& area, std::span<const std::uint8_t> typed, SettledFields* settled) {

@@ -35,8 +35,10 @@
 #include <bitset>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "xbase/dbf/DbfTable.h"
+#include "xbase/dbf/TypedSlots.h"
 
 namespace xbase {
 
@@ -159,8 +161,18 @@ void TranslateRecord(bool encode, bool oem, const RecordTransform& transform,
 //   M   4-byte signed integer, the memo block number
 // Other field types take no room.
 
-// The slot size of a field in the typed record (0 for types without a slot).
-std::uint16_t TypedSlotSize(const FieldEntry& field);
+// The slot size of a field in the typed record (0 for types without a slot). Inline: every
+// scatter and gather asks it for every field.
+inline std::uint16_t TypedSlotSize(const FieldEntry& field) {
+  switch (field.FieldType) {
+    case 'C': return static_cast<std::uint16_t>(field.Length + 1);
+    case 'D': return static_cast<std::uint16_t>(field.Length + 3);
+    case 'N': case 'F': return NumberSlotIsDouble(field.FieldType, field.Length, field.Decimals) ? 8 : 4;
+    case 'L': return 1;
+    case 'M': return 4;
+    default: return 0;
+  }
+}
 
 // 1 + the slot sizes of every field.
 std::uint32_t TypedRecordSize(const DbfTable& area);
@@ -170,11 +182,32 @@ std::uint32_t TypedRecordSize(const DbfTable& area);
 // record is written only the others need scattering again.
 using SettledFields = std::bitset<256>;
 
+// Where each field's text lies in the record buffer and its slot in a typed record of a given
+// size, worked out once for the scatters of an open table: checking sizes and bounds field by
+// field costs more than copying most fields. It holds while the field table and the two sizes
+// stay; a scatter given one that no longer fits them works out its own.
+struct TypedLayout {
+  struct Slot {
+    std::uint32_t textStart = 0;   // in the record buffer
+    std::uint32_t textLength = 0;  // cut at the buffer's end
+    std::uint32_t slotStart = 0;   // in the typed record
+    std::uint16_t slotSize = 0;
+    char type = 0;                 // the field's type
+    std::uint32_t field = 0;       // its number in the field table, from 0
+  };
+  std::vector<Slot> slots;  // the fields whose slots the typed record holds, in table order
+  std::size_t recordSize = 0, typedSize = 0;
+};
+TypedLayout LayOutTypedRecord(const DbfTable& area, std::size_t typedSize);
+
 // Record buffer -> typed record. typed holds TypedRecordSize(area) bytes; slots beyond its end
 // are left out. A memo block beyond 32 bits is clamped.
 void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed);
+void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed, const TypedLayout& layout);
 // The same for every field but the settled ones.
 void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed, const SettledFields& settled);
+void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed, const TypedLayout& layout,
+                   const SettledFields& settled);
 
 // Typed record -> record buffer. A number wider than its field fills the field with '*'. A
 // date that is no valid date is stored blank. A number slot that still holds what

@@ -201,7 +201,7 @@ void ExprMachine::ReadField(const CodeEntry& entry) {
       PushText(bytes);
       break;
     case TokenNumericField:
-      PushNumber(LeadingNumber(AllTrimView(bytes)));
+      PushNumber(FieldNumber(bytes));
       break;
     case TokenLogicalField: {
       const char c = bytes.empty() ? ' ' : bytes.front();
@@ -212,7 +212,7 @@ void ExprMachine::ReadField(const CodeEntry& entry) {
       PushNumber(DbfDateToJulian(bytes), ExprDate);
       break;
     default:
-      PushMemo(area, static_cast<std::int32_t>(LeadingNumber(AllTrimView(bytes))));
+      PushMemo(area, static_cast<std::int32_t>(FieldNumber(bytes)));
   }
 }
 

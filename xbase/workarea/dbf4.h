@@ -37,6 +37,7 @@
 
 #include "xbase/core/ovcommon.h"
 #include "xbase/dbf/DbfTable.h"
+#include "xbase/dbf/ovdbflow.h"
 
 namespace xbase {
 
@@ -66,6 +67,7 @@ struct WorkAreaRecord : DbfTable {
   std::uint16_t TypedBufferSize = 0;
   bool OwnsTypedBuffer = false;
   std::vector<std::uint8_t> OwnTypedBuffer;
+  TypedLayout TypedSlots;  // where the typed record's slots lie, worked out at Use
   // Visibility and scope, each a callback or a compiled logical expression.
   std::function<bool()> FilterCallback;
   CompiledExpr* FilterExpr = nullptr;
@@ -87,7 +89,9 @@ struct WorkAreaRecord : DbfTable {
 extern std::array<std::unique_ptr<WorkAreaRecord>, WorkAreaCount> WorkAreaTable;
 
 // The record of area n (1..35), null when it is closed or n names no area.
-WorkAreaRecord* WorkArea(unsigned n);
+inline WorkAreaRecord* WorkArea(unsigned n) {
+  return n >= 1 && n <= WorkAreaCount ? WorkAreaTable[n - 1].get() : nullptr;
+}
 
 extern std::uint16_t SharedOpenMode;    // the mode of a shared open: 66, or 18 for all exclusive
 extern std::uint16_t OpenModeOverride;  // below 65535: its low byte is the mode of every open

@@ -32,17 +32,11 @@ std::string UseTag(const std::string& name, const std::string& buffer, std::uint
 
 }  // namespace
 
-WorkAreaRecord* WorkArea(unsigned n) {
-  auto* slot = Slot(n);
-  return slot != nullptr ? slot->get() : nullptr;
-}
-
 namespace dbf4 {
 
-WorkAreaRecord* CurrentRecord() { return WorkArea(CurrentWorkArea); }
-
-WorkAreaRecord* OpenArea(std::string_view routine) {
-  return CheckAreaOpen(routine) ? nullptr : CurrentRecord();
+WorkAreaRecord* NoOpenArea(std::string_view routine) {
+  CheckAreaOpen(routine);
+  return nullptr;
 }
 
 std::span<std::uint8_t> TypedRecord(WorkAreaRecord& area) {
@@ -164,6 +158,7 @@ void Use(const std::string& name, void* buffer, std::uint16_t size) {
   }
   opened.TypedBuffer = static_cast<std::uint8_t*>(buffer);
   opened.TypedBufferSize = static_cast<std::uint16_t>(typedSize);
+  opened.TypedSlots = LayOutTypedRecord(opened, typedSize);
 
   for (std::uint8_t other = 1; other <= CallerWorkAreas; ++other) {
     const WorkAreaRecord* area2 = WorkArea(other);

@@ -73,7 +73,8 @@ int FieldCount() {
 }
 
 void ScatterCurrent() {
-  if (WorkAreaRecord* area = dbf4::CurrentRecord()) ScatterRecord(*area, dbf4::TypedRecord(*area));
+  if (WorkAreaRecord* area = dbf4::CurrentRecord())
+    ScatterRecord(*area, dbf4::TypedRecord(*area), area->TypedSlots);
 }
 
 void GatherCurrent() {

@@ -10,11 +10,18 @@
 
 namespace xbase::dbf4 {
 
-// The current area's record after CheckAreaOpen(routine), or null when no table is open.
-WorkAreaRecord* OpenArea(std::string_view routine);
-
 // The current area's record without any check; null when closed.
-WorkAreaRecord* CurrentRecord();
+inline WorkAreaRecord* CurrentRecord() { return WorkArea(CurrentWorkArea); }
+
+// Null, after CheckAreaOpen(routine) reported the closed area.
+WorkAreaRecord* NoOpenArea(std::string_view routine);
+
+// The current area's record after CheckAreaOpen(routine), or null when no table is open.
+// Inline: every move and field operation starts here.
+inline WorkAreaRecord* OpenArea(std::string_view routine) {
+  WorkAreaRecord* area = CurrentRecord();
+  return area != nullptr ? area : NoOpenArea(routine);
+}
 
 // The current area has a controlling index order.
 bool IndexActive();

@@ -33,7 +33,7 @@ IndexBracket::~IndexBracket() {
 void ReadRecord(WorkAreaRecord& area, std::uint32_t n) {
   GetDbfRecord(area, n);
   IdleProc();
-  if (ErrorCode == 0) ScatterRecord(area, TypedRecord(area));
+  if (ErrorCode == 0) ScatterRecord(area, TypedRecord(area), area.TypedSlots);
 }
 
 namespace {
@@ -68,7 +68,7 @@ void PhantomRecord(WorkAreaRecord& area) {
   area.RecNo = area.RecordCount + 1;
   area.EofFlag = true;
   std::fill(area.RecordBuffer.begin(), area.RecordBuffer.end(), ' ');
-  ScatterRecord(area, TypedRecord(area));
+  ScatterRecord(area, TypedRecord(area), area.TypedSlots);
 }
 
 // The callback may move other areas (it is how the index engine positions related tables);

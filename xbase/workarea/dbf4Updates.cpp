@@ -54,7 +54,7 @@ void Append() {
       // A shared table's record count is refreshed from the file size, which the append reads.
       AppendDbfRecord(*area, !area->ExclusiveFlag);
       if (ErrorCode == 0) {
-        ScatterRecord(*area, typed, settled);
+        ScatterRecord(*area, typed, area->TypedSlots, settled);
         if (indexed) dbf4::IndexCall(IndexHookTable.AppendKeys);
       }
       appended = ErrorCode == 0;

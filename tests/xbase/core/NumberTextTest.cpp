@@ -62,6 +62,27 @@ TEST(NumberTextTest, QuickReadingRoundsAsFromChars) {
   }
 }
 
+// A number field's text is read without the blanks and control characters around it, whatever
+// stands between them.
+TEST(NumberTextTest, FieldNumbersAreTheLeadingNumbersOfTheTrimmedText) {
+  std::mt19937 random(4);
+  using namespace std::string_view_literals;
+  const std::string_view alphabet = "0123456789000.-+ \t\0xe"sv;
+  std::uniform_int_distribution<std::size_t> length(0, 22), pick(0, alphabet.size() - 1);
+  for (int k = 0; k < 200000; ++k) {
+    std::string text(length(random), ' ');
+    for (char& c : text) c = alphabet[pick(random)];
+    std::string_view trimmed = text;
+    while (!trimmed.empty() && static_cast<unsigned char>(trimmed.front()) <= ' ') trimmed.remove_prefix(1);
+    while (!trimmed.empty() && static_cast<unsigned char>(trimmed.back()) <= ' ') trimmed.remove_suffix(1);
+    ASSERT_TRUE(SameDouble(FieldNumber(text), SlowLeadingNumber(trimmed))) << "'" << text << "'";
+  }
+  EXPECT_TRUE(SameDouble(FieldNumber("   -12.50"), -12.5));
+  EXPECT_TRUE(SameDouble(FieldNumber("42\0\0 "sv), 42));
+  EXPECT_TRUE(SameDouble(FieldNumber("  - 5"), 0));
+  EXPECT_TRUE(SameDouble(FieldNumber(" 1234567890123456 "), 1234567890123456.0));
+}
+
 TEST(NumberTextTest, NumberTexts) {
   struct Case {
     double value;

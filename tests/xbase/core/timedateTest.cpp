@@ -330,7 +330,9 @@ TEST_F(DatesTest, StoredDatesOfDigitsShowAsTheGeneralRoutinesShowThem) {
         EXPECT_EQ(std::string(text, length), shown) << code << (century ? " century " : " ") << stored;
       }
       for (const std::string& other : {"        "s, "2024031"s, "202403150"s, "2024 315"s,
-                                      "2024-3-1"s, "+0240315"s, "-0240315"s, "2024031\0"s}) {
+                                      "2024-3-1"s, "+0240315"s, "-0240315"s, "2024031\0"s,
+                                      // bytes next to the digits' range, and digits' low halves
+                                      "2024031:"s, "/0240315"s, "2024\xB3" "15"s, "20240\x7F" "15"s}) {
         char text[10];
         EXPECT_EQ(YMDToDateText(other, text), 0u) << code << " " << other;
       }

@@ -111,6 +111,34 @@ TEST_F(TypedRecordsTest, ScatterOfBlankAndOddTexts) {
   EXPECT_EQ(GetSlotDouble(Slot(kBig)), -99999999999.0);
 }
 
+// An open table's scatters follow the layout worked out once; a layout made for other sizes of
+// the record buffer or the typed record is not followed.
+TEST_F(TypedRecordsTest, ALayoutScattersAsTheFieldTableSays) {
+  OpenWith(kSample);
+  const TypedLayout layout = LayOutTypedRecord(area, typed.size());
+  const TypedLayout shortLayout = LayOutTypedRecord(area, 1 + 6 + 5);
+  EXPECT_EQ(shortLayout.slots.size(), 1u) << "the date slot does not fit";
+  DbfTable shorter;
+  shorter.FieldTable = area.FieldTable;
+  shorter.RecordBuffer.assign(3, ' ');  // cut inside the first field
+  const TypedLayout cutLayout = LayOutTypedRecord(shorter, typed.size());
+  EXPECT_EQ(cutLayout.slots[0].textLength, 2u);
+  for (const std::string& record : {kSample, std::string(5, ' ') + std::string(8, ' ') + "  -5x" + "   abc  " +
+                                                 "      " + "?" + std::string(10, ' ') + "-99999999999"}) {
+    OpenWith(record);
+    std::vector<std::uint8_t> expected(typed.size(), 0xEE);
+    ScatterRecord(area, expected);
+    for (const TypedLayout* given : {&layout, &shortLayout, &cutLayout}) {
+      std::vector<std::uint8_t> scattered(typed.size(), 0xEE);
+      ScatterRecord(area, scattered, *given);
+      EXPECT_EQ(scattered, expected) << record;
+    }
+    std::copy_n(area.RecordBuffer.begin(), 3, shorter.RecordBuffer.begin());
+    ScatterRecord(shorter, typed, cutLayout);
+    EXPECT_EQ(GetSlotText(Slot(kName), 5), record.substr(0, 2));
+  }
+}
+
 TEST_F(TypedRecordsTest, LogicalTruthLetters) {
   for (const char c : std::string("TtYyFfNn? ")) {
     OpenWith("abcde20240315   42   12.50   0.5" + std::string(1, c) + std::string(22, ' '));
