@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "platform/os/ByteRangeLocks.h"
@@ -534,9 +535,13 @@ bool BeginWrite(SemaphoreRecord& semaphore, const WorkAreaRecord& table) {
     return false;
   // The semaphore lock is granted once no other reader holds its lock (this program's own
   // becomes the write lock); readers counted beyond this program are then dead ones.
-  const auto start = Clock::now();
+  // The wait is timed from the first refusal: a lock granted at once reads no clock.
+  std::optional<Clock::time_point> refused;
   while (ChangeLock(semaphore, platform::os::LockKind::kWrite, kLockOffset, kLockLength) != 0) {
-    if (TimedOut(start)) return ReportReadTimeout(semaphore);
+    if (!refused)
+      refused = Clock::now();
+    else if (TimedOut(*refused))
+      return ReportReadTimeout(semaphore);
     Pause();
   }
   semaphore.Locked = true;
@@ -638,6 +643,12 @@ void UnlockIndexSemaphore(std::uint8_t action) {
 
 namespace {
 
+// A closing without its opening; out of line, so that the brackets build no message.
+[[gnu::noinline]] bool ReportUnbalanced(const char* routine) {
+  ReportIndexError(254, std::string("Non-symmetrical Lock-Unlock [") + routine + "]");
+  return false;
+}
+
 // A nestable bracket of the area: only the outermost opening and closing act, and only in an
 // area logged in (for any other, a table opened exclusively among them, Act has nothing to do).
 // An opening that fails raises no count.
@@ -649,10 +660,7 @@ bool Bracket(const AreaIndex& area, std::uint32_t& brackets, bool on, std::uint8
     ++brackets;
     return true;
   }
-  if (brackets == 0) {
-    ReportIndexError(254, std::string("Non-symmetrical Lock-Unlock [") + routine + "]");
-    return false;
-  }
+  if (brackets == 0) return ReportUnbalanced(routine);
   return --brackets > 0 || !acts || Act(closing);
 }
 
