@@ -18,7 +18,6 @@
 
 #include <array>
 #include <cstring>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -64,14 +63,19 @@ class ShortenedNodes {
   void Add(std::uint32_t node, std::uint8_t* image) { nodes_[count_++] = {node, image}; }
   void WriteFromTheTop(OrderDescriptor& order) {
     while (count_ > 0) {
-      const auto& [node, image] = nodes_[--count_];
-      SeekAndWrite(order, node, image);
+      const Shortened& shortened = nodes_[--count_];
+      SeekAndWrite(order, shortened.node, shortened.image);
     }
   }
 
  private:
-  // A tree of 2^32 keys is at most 33 levels deep.
-  std::array<std::pair<std::uint32_t, std::uint8_t*>, 64> nodes_{};
+  struct Shortened {
+    std::uint32_t node;
+    std::uint8_t* image;
+  };
+  // A tree of 2^32 keys is at most 33 levels deep. Only the first count_ are set: an append
+  // that splits nothing fills none.
+  std::array<Shortened, 64> nodes_;
   std::size_t count_ = 0;
 };
 
@@ -83,19 +87,24 @@ class NewNodesOnTheWay {
     levels_.push_back({level, {node, position, image}});
   }
   // A new root above the path.
-  void AddRoot(std::uint32_t node, const NodeImage& image, int position) { root_ = PathLevel{node, position, image}; }
+  void AddRoot(std::uint32_t node, const NodeImage& image, int position) {
+    levels_.push_back({kRoot, {node, position, image}});
+  }
   void SeatPath(PathStack& path) const {
-    for (const auto& [level, node] : levels_) path.Levels[level] = node;
-    if (root_) {
+    for (const auto& [level, node] : levels_) {
+      if (level != kRoot) {
+        path.Levels[level] = node;
+        continue;
+      }
       // The levels beyond the path's depth, kept from earlier descents, go one deeper too.
-      path.Levels.insert(path.Levels.begin(), *root_);
+      path.Levels.insert(path.Levels.begin(), node);
       ++path.Depth;
     }
   }
 
  private:
+  static constexpr std::size_t kRoot = ~std::size_t{0};  // added last, above every level
   std::vector<std::pair<std::size_t, PathLevel>> levels_;
-  std::optional<PathLevel> root_;
 };
 
 // Inserts (key, record) at the cursor of a seek for insertion, and leaves the path on the new
@@ -105,7 +114,7 @@ void InsertAtCursor(OrderDescriptor& order, const KeyBytes& key, RecordNumber re
   std::size_t level = order.Path.Depth - 1;
   const std::size_t leafLevel = level;
   int position = order.Path.Levels[level].Position;
-  KeyBytes separator{};
+  KeyBytes separator;  // set at each split, before it is read
   std::uint32_t left = 0, right = 0;
   // The new entry went into the new node of the level below.
   bool belowInNewNode = false;

@@ -206,8 +206,8 @@ std::string KeyForMessage(const OrderDescriptor& order, const KeyBytes& key);
 // ---------------------------------------------------------------------------------------------
 // Search (ovndxSearch.cpp)
 
-// The first entry of the image whose key is not less than the key: -1 for none before the
-// first (or an empty node), 0 for a key equal to the first, -2 after the last, else its index.
+// The position of the first entry of the image whose key is not less than the key: the entry
+// count when there is none (in an interior node, its trailing child).
 int SearchNode(const OrderDescriptor& order, const std::uint8_t* image, const std::uint8_t* key);
 
 // Seeks a key in the order: the cursor on the first entry whose key is not less, IndexFound

@@ -58,8 +58,11 @@ WorkAreaRecord* CheckedTable(std::string_view routine) {
 }
 
 OrderDescriptor* CheckIndexOpen(std::string_view routine) {
-  const WorkAreaRecord* table = CheckedTable(routine);
-  if (table == nullptr) return nullptr;
+  const WorkAreaRecord* table = CurrentTable();
+  if (table == nullptr) {
+    CheckAreaOpen(routine);
+    return nullptr;
+  }
   OrderDescriptor* order = OrderInSlot(1);
   if (order == nullptr)
     SetError(221, "Index not open. (DBF=" + table->FileName + ") [" + std::string(routine) + "]");

@@ -3,6 +3,7 @@
 // that the work-area engine calls through IndexHookTable.
 
 #include <algorithm>
+#include <cstring>
 
 #include "xbase/index/ovndxInternal.h"
 #include "xbase/workarea/dbf4Internal.h"
@@ -12,22 +13,14 @@ namespace ndx {
 
 namespace {
 
-// The position a search result stands for: the child to follow, or in a leaf the entry.
-int PositionOf(int result, int count) {
-  if (result == -1) return 0;
-  if (result == -2) return count;
-  return result;
-}
-
-// Descends from the root to the leaf of a key, pushing every node on the path; the search
-// result in the leaf.
-int DescendToKey(OrderDescriptor& order, const std::uint8_t* key) {
+// Descends from the root to the leaf of a key, pushing every node on the path, each at the
+// position SearchNode gives.
+void DescendToKey(OrderDescriptor& order, const std::uint8_t* key) {
   PathLevel* level = &PushNode(order, order.Header.Root);
   while (true) {
     const std::uint8_t* image = level->Image.data();
-    const int result = SearchNode(order, image, key);
-    level->Position = PositionOf(result, NodeCount(image));
-    if (IsLeafNode(image)) return result;
+    level->Position = SearchNode(order, image, key);
+    if (IsLeafNode(image)) return;
     const std::uint32_t child = ChildNode(order, image, level->Node, level->Position);
     level = &PushNode(order, child);
   }
@@ -62,37 +55,52 @@ void RefreshAfterChange(WorkAreaRecord& table, const AreaIndex& area) {
   }
 }
 
-// SearchNode over the entries with a comparison of an entry's key with the search key.
-template <typename Compare>
-int SearchEntries(const std::uint8_t* image, int count, std::uint16_t entrySize, Compare compareWithKey) {
-  const auto compare = [&](int i) { return compareWithKey(EntryKey(EntryAt(image, i, entrySize))); };
-  const int first = compare(0);
-  if (first > 0) return -1;
-  if (first == 0) return 0;
-  if (compare(count - 1) < 0) return -2;
-  int low = 1, high = count - 1;  // the answer lies in [low, high]
-  while (low < high) {
-    const int middle = (low + high) / 2;
-    if (compare(middle) < 0)
-      low = middle + 1;
-    else
-      high = middle;
+// Eight bytes of a C key as a number that orders as they do.
+std::uint64_t LeadingBytes(const std::uint8_t* bytes) {
+  std::uint64_t value;
+  std::memcpy(&value, bytes, sizeof value);
+  return __builtin_bswap64(value);
+}
+
+// SearchNode over the entries with a test whether an entry's key is less than the search key.
+// The range the answer lies in halves at each step whatever the test says, so that the steps
+// do not depend on guessing it.
+template <typename LessThanKey>
+int SearchEntries(const std::uint8_t* image, int count, std::uint16_t entrySize, LessThanKey lessThanKey) {
+  if (count == 0) return 0;
+  const std::uint8_t* keys = EntryKey(EntryAt(image, 0, entrySize));
+  const auto less = [&](int i) { return lessThanKey(keys + static_cast<std::size_t>(i) * entrySize); };
+  // The answer lies in [low, low + n].
+  int low = 0;
+  for (int n = count; n > 1;) {
+    const int half = n / 2;
+    low = less(low + half) ? low + half : low;
+    n -= half;
   }
-  return low;
+  return less(low) ? low + 1 : low;
 }
 
 }  // namespace
 
 int SearchNode(const OrderDescriptor& order, const std::uint8_t* image, const std::uint8_t* key) {
   const int count = NodeCount(image);
-  if (count == 0) return -1;
   const std::uint16_t entrySize = order.Header.EntrySize;
   const std::uint16_t keyLength = order.KeyLength();
+  if (order.Comparator == CompareCharKey && keyLength >= 8) {
+    // The first eight bytes as a big-endian number decide, unless they agree.
+    const std::uint64_t head = LeadingBytes(key);
+    return SearchEntries(image, count, entrySize, [&](const std::uint8_t* entryKey) {
+      const std::uint64_t entryHead = LeadingBytes(entryKey);
+      if (entryHead != head) return entryHead < head;
+      return CompareCharBytes(entryKey + 8, key + 8, keyLength - 8u) < 0;
+    });
+  }
   if (order.Comparator == CompareCharKey)
-    return SearchEntries(image, count, entrySize,
-                         [&](const std::uint8_t* entryKey) { return CompareCharBytes(entryKey, key, keyLength); });
+    return SearchEntries(image, count, entrySize, [&](const std::uint8_t* entryKey) {
+      return CompareCharBytes(entryKey, key, keyLength) < 0;
+    });
   return SearchEntries(image, count, entrySize, [&](const std::uint8_t* entryKey) {
-    return order.Comparator(entryKey, key, keyLength);
+    return order.Comparator(entryKey, key, keyLength) < 0;
   });
 }
 
@@ -106,15 +114,14 @@ void SeekKey(OrderDescriptor& order, const KeyBytes& key, bool forInsertion) {
   order.OnEmptyCursor = false;
   IndexFound = 0;
   ResetPath(order);
-  const int result = DescendToKey(order, key.data());
+  DescendToKey(order, key.data());
   PathLevel& leaf = TopLevel(order);
   const int count = NodeCount(leaf.Image.data());
   if (count == 0) {  // an empty order
     order.AtBof = order.AtEof = true;
     return;
   }
-  if (result == -1) return;
-  if (result == -2) {
+  if (leaf.Position == count) {
     if (forInsertion) return;
     // The separators above are upper bounds: greater keys may follow in the next leaf.
     leaf.Position = count - 1;

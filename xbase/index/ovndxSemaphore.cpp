@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "platform/os/ByteRangeLocks.h"
@@ -534,9 +535,13 @@ bool BeginWrite(SemaphoreRecord& semaphore, const WorkAreaRecord& table) {
     return false;
   // The semaphore lock is granted once no other reader holds its lock (this program's own
   // becomes the write lock); readers counted beyond this program are then dead ones.
-  const auto start = Clock::now();
+  // The wait is timed from the first refusal: a lock granted at once reads no clock.
+  std::optional<Clock::time_point> refused;
   while (ChangeLock(semaphore, platform::os::LockKind::kWrite, kLockOffset, kLockLength) != 0) {
-    if (TimedOut(start)) return ReportReadTimeout(semaphore);
+    if (!refused)
+      refused = Clock::now();
+    else if (TimedOut(*refused))
+      return ReportReadTimeout(semaphore);
     Pause();
   }
   semaphore.Locked = true;
@@ -638,30 +643,36 @@ void UnlockIndexSemaphore(std::uint8_t action) {
 
 namespace {
 
-// A nestable bracket: only the outermost opening and closing act. An opening that fails
-// raises no count.
-bool Bracket(std::uint32_t& brackets, bool on, std::uint8_t opening, std::uint8_t closing, const char* routine) {
+// A closing without its opening; out of line, so that the brackets build no message.
+[[gnu::noinline]] bool ReportUnbalanced(const char* routine) {
+  ReportIndexError(254, std::string("Non-symmetrical Lock-Unlock [") + routine + "]");
+  return false;
+}
+
+// A nestable bracket of the area: only the outermost opening and closing act, and only in an
+// area logged in (for any other, a table opened exclusively among them, Act has nothing to do).
+// An opening that fails raises no count.
+bool Bracket(const AreaIndex& area, std::uint32_t& brackets, bool on, std::uint8_t opening, std::uint8_t closing,
+             const char* routine) {
+  const bool acts = area.Semaphore != nullptr || CurrentWorkArea > WorkAreaCount - 1;
   if (on) {
-    if (brackets == 0 && !Act(opening)) return false;
+    if (brackets == 0 && acts && !Act(opening)) return false;
     ++brackets;
     return true;
   }
-  if (brackets == 0) {
-    ReportIndexError(254, std::string("Non-symmetrical Lock-Unlock [") + routine + "]");
-    return false;
-  }
-  return --brackets > 0 || Act(closing);
+  if (brackets == 0) return ReportUnbalanced(routine);
+  return --brackets > 0 || !acts || Act(closing);
 }
 
 }  // namespace
 
 bool SetReadSemaphoreProc(bool on) {
   AreaIndex& area = AreaIndexOf(CurrentWorkArea);
-  const bool done = Bracket(area.ReadBrackets, on, INCREAD, DECREAD, "SetReadSemaphoreProc");
+  const bool done = Bracket(area, area.ReadBrackets, on, INCREAD, DECREAD, "SetReadSemaphoreProc");
   // While the bracket is held no program that keeps the index writes the table: a record read
   // again within it need not come from the file again.
-  WorkAreaRecord* table = WorkArea(CurrentWorkArea);
-  if (table != nullptr && area.Semaphore != nullptr) {
+  if (area.Semaphore == nullptr) return done;
+  if (WorkAreaRecord* table = WorkArea(CurrentWorkArea)) {
     if (on && done && area.ReadBrackets == 1) table->ReadingHeld = true;
     if (!on && area.ReadBrackets == 0 && table->ReadingHeld) ForgetHeldRecords(*table);
   }
@@ -669,13 +680,14 @@ bool SetReadSemaphoreProc(bool on) {
 }
 
 bool SetLockSemaphoreProc(bool on) {
-  std::uint32_t& brackets = AreaIndexOf(CurrentWorkArea).LockBrackets;
+  AreaIndex& area = AreaIndexOf(CurrentWorkArea);
+  std::uint32_t& brackets = area.LockBrackets;
   const bool opening = on && brackets == 0;
-  if (!Bracket(brackets, on, LOCKSEMAPHORE, UNLOCKSEMAPHORE, "SetLockSemaphoreProc")) return false;
+  if (!Bracket(area, brackets, on, LOCKSEMAPHORE, UNLOCKSEMAPHORE, "SetLockSemaphoreProc")) return false;
   if (!opening) return true;
   // A write starts from the index as the other programs (or a dead one) left it, before the
   // table changes: the stamps read are then held against the count they were written with.
-  const auto close = [&] { Bracket(brackets, false, LOCKSEMAPHORE, UNLOCKSEMAPHORE, "SetLockSemaphoreProc"); };
+  const auto close = [&] { Bracket(area, brackets, false, LOCKSEMAPHORE, UNLOCKSEMAPHORE, "SetLockSemaphoreProc"); };
   bool caughtUp = false;
   try {
     caughtUp = ndx::Guarded(false, [] {

@@ -162,7 +162,11 @@ void AppendNewKey() {
         }
       }
     }
-    SyncOrders(false, controllingKey ? &*controllingKey : nullptr);
+    // The insertion leaves the controlling order on the new entry: nothing to seek then.
+    if (controllingKey && HasCurrentRecord(*table) && Seated(*area.OrderTable[0], *controllingKey, table->RecNo))
+      KeyOrder = 1;
+    else
+      SyncOrders(false, controllingKey ? &*controllingKey : nullptr);
   });
   // The appended record is the current one: its key is the controlling order's saved key.
   if (controllingKey)

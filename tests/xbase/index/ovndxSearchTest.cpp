@@ -41,26 +41,38 @@ TEST_F(SearchTest, WalksFollowTheKeysThroughSplitsBothWays) {
 }
 
 TEST(SearchNodeTest, FindsTheFirstEntryNotLessThanTheKey) {
-  OrderDescriptor order;
-  order.Header = MakeIndexHeader('C', 4, false);
-  NodeImage node{};
-  const std::vector<std::string> keys = {"BBBB", "DDDD", "DDDD", "FFFF", "HHHH"};
-  for (std::size_t i = 0; i < keys.size(); ++i)
-    PutEntry(EntryAt(node.data(), static_cast<int>(i), order.Header.EntrySize), 0, static_cast<std::uint32_t>(i + 1),
-             reinterpret_cast<const std::uint8_t*>(keys[i].data()), 4, order.Header.EntrySize);
-  SetNodeCount(node.data(), static_cast<int>(keys.size()));
-  const auto search = [&](const char* key) {
-    return ndx::SearchNode(order, node.data(), reinterpret_cast<const std::uint8_t*>(key));
-  };
-  EXPECT_EQ(search("AAAA"), -1) << "before the first";
-  EXPECT_EQ(search("BBBB"), 0) << "the first";
-  EXPECT_EQ(search("CCCC"), 1);
-  EXPECT_EQ(search("DDDD"), 1) << "the first of equal keys";
-  EXPECT_EQ(search("EEEE"), 3);
-  EXPECT_EQ(search("HHHH"), 4) << "the last";
-  EXPECT_EQ(search("ZZZZ"), -2) << "after the last";
-  SetNodeCount(node.data(), 0);
-  EXPECT_EQ(search("BBBB"), -1) << "an empty node";
+  // Short keys, and keys whose first eight bytes agree, so that the rest decides.
+  for (const std::string prefix : {"", "SAMEHEAD"}) {
+    OrderDescriptor order;
+    order.Header = MakeIndexHeader('C', static_cast<std::uint16_t>(prefix.size() + 4), false);
+    NodeImage node{};
+    const std::vector<std::string> keys = {"BBBB", "DDDD", "DDDD", "FFFF", "HHHH"};
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const std::string key = prefix + keys[i];
+      PutEntry(EntryAt(node.data(), static_cast<int>(i), order.Header.EntrySize), 0,
+               static_cast<std::uint32_t>(i + 1), reinterpret_cast<const std::uint8_t*>(key.data()),
+               order.KeyLength(), order.Header.EntrySize);
+    }
+    SetNodeCount(node.data(), static_cast<int>(keys.size()));
+    const auto search = [&](const char* key) {
+      const std::string whole = prefix + key;
+      return ndx::SearchNode(order, node.data(), reinterpret_cast<const std::uint8_t*>(whole.data()));
+    };
+    EXPECT_EQ(search("AAAA"), 0) << prefix << ": before the first";
+    EXPECT_EQ(search("BBBB"), 0) << prefix << ": the first";
+    EXPECT_EQ(search("CCCC"), 1) << prefix;
+    EXPECT_EQ(search("DDDD"), 1) << prefix << ": the first of equal keys";
+    EXPECT_EQ(search("EEEE"), 3) << prefix;
+    EXPECT_EQ(search("HHHH"), 4) << prefix << ": the last";
+    EXPECT_EQ(search("ZZZZ"), 5) << prefix << ": after the last";
+    for (int count = 1; count <= 4; ++count) {
+      SetNodeCount(node.data(), count);
+      EXPECT_EQ(search("ZZZZ"), count) << prefix << ": after the last of " << count;
+      EXPECT_EQ(search("BBBB"), 0) << prefix << ": the first of " << count;
+    }
+    SetNodeCount(node.data(), 0);
+    EXPECT_EQ(search("BBBB"), 0) << prefix << ": an empty node";
+  }
 }
 
 using FindTest = AnimalsTest;
