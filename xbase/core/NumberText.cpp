@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace xbase {
@@ -46,25 +47,27 @@ std::optional<double> ShortDecimal(std::string_view text) {
   return negative ? -value : value;
 }
 
-// The text of a whole number of units of the last decimal place, with `decimals` decimals.
+// The text of a whole number of units of the last decimal place, with `decimals` decimals
+// (below kExactPowersOfTen.size()): written from its last digit back in one buffer, and
+// copied once.
 std::size_t FixedPointText(std::int64_t units, int decimals, char* text) {
-  char* out = text;
-  if (units < 0) *out++ = '-';
-  char digits[24];
-  const auto magnitude = units < 0 ? 0 - static_cast<std::uint64_t>(units)
-                                   : static_cast<std::uint64_t>(units);
-  const auto count = static_cast<std::size_t>(
-      std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
-  const auto places = static_cast<std::size_t>(decimals);
-  const std::size_t whole = count > places ? count - places : 0;
-  if (whole == 0) *out++ = '0';
-  out = std::copy_n(digits, whole, out);
-  if (places > 0) {
-    *out++ = '.';
-    out = std::fill_n(out, places - (count - whole), '0');
-    out = std::copy(digits + whole, digits + count, out);
+  char buffer[48];
+  char* const end = buffer + sizeof buffer;
+  char* at = end;
+  auto magnitude = units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+  if (decimals > 0) {
+    for (int place = 0; place < decimals; ++place, magnitude /= 10)
+      *--at = static_cast<char>('0' + magnitude % 10);
+    *--at = '.';
   }
-  return static_cast<std::size_t>(out - text);
+  do {
+    *--at = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (units < 0) *--at = '-';
+  const auto length = static_cast<std::size_t>(end - at);
+  std::memcpy(text, at, length);
+  return length;
 }
 
 // Whether a non-zero value lies exactly half-way between two numbers of `decimals` decimals.

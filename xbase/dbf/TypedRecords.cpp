@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -81,6 +82,22 @@ double ScatteredNumber(const FieldEntry& field, std::string_view text) {
 // The field text for a number, field.Length bytes into out: right-aligned with the field's
 // decimals, or the field filled with '*' when it is wider than the field or no finite number.
 std::string_view FormattedNumber(const FieldEntry& field, double value, char (&out)[255]) {
+  // A whole number without decimals, the most common, is written where it goes, as NumberText
+  // writes it.
+  if (!HasDecimals(field) && std::fabs(value) < 0x1p50 && value == std::trunc(value)) {
+    auto magnitude = static_cast<std::uint64_t>(std::fabs(value));
+    char* at = out + field.Length;
+    do {
+      *--at = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0 && at != out);
+    if (value < 0 && at != out) *--at = '-';
+    if (magnitude != 0 || (value < 0 && at[0] != '-'))
+      std::fill_n(out, field.Length, '*');
+    else
+      std::fill(out, at, ' ');
+    return {out, field.Length};
+  }
   char text[600];  // below 1e300 with up to 255 decimals
   const std::size_t length = NumberText(value, HasDecimals(field) ? field.Decimals : 0, text);
   if (length == 0 || length > field.Length) {
@@ -125,8 +142,9 @@ bool SlotRepresents(const FieldEntry& field, std::string_view stored) {
 }
 
 // Stores the number; with `settles`, true when the slot is, byte for byte, what scattering the
-// stored text makes.
-bool GatherNumber(DbfTable& area, const FieldEntry& field, double value, bool settles) {
+// stored text makes. storedValue, when known, is what the slot of the stored text holds.
+bool GatherNumber(DbfTable& area, const FieldEntry& field, double value, bool settles,
+                  std::optional<double> storedValue) {
   const std::string_view stored = FieldText(area, field);
   // Memo block 0 is no memo: a blank field, as other programs read it (not block 0, which is
   // the memo file's header).
@@ -141,7 +159,7 @@ bool GatherNumber(DbfTable& area, const FieldEntry& field, double value, bool se
   // again unchanged, as every append of the same values).
   if (!noMemo && text == stored) return readsBack();
   // A value the caller left alone keeps its stored text when the slot could not hold it.
-  if (value == ScatteredNumber(field, stored) && !SlotRepresents(field, stored))
+  if (value == (storedValue ? *storedValue : ScatteredNumber(field, stored)) && !SlotRepresents(field, stored))
     return settles && !(value == 0 && std::signbit(value));
   StoreField(area, field, text, ' ');
   return readsBack();
@@ -185,9 +203,8 @@ std::size_t DisplayedDate(std::string_view stored, char* text) {
 // A logical field's stored character means true.
 bool IsTrueLetter(char c) { return c == 'T' || c == 't' || c == 'Y' || c == 'y'; }
 
-}  // namespace
-
-std::uint16_t TypedSlotSize(const FieldEntry& field) {
+// TypedSlotSize, inlined in the loops over every field.
+inline std::uint16_t SlotSize(const FieldEntry& field) {
   switch (field.FieldType) {
     case 'C': return static_cast<std::uint16_t>(field.Length + 1);
     case 'D': return static_cast<std::uint16_t>(field.Length + 3);
@@ -198,27 +215,53 @@ std::uint16_t TypedSlotSize(const FieldEntry& field) {
   }
 }
 
+// Whether two slots of `size` bytes are equal, without a call for these few bytes.
+bool SameSlot(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
+  for (; size >= 8; size -= 8, a += 8, b += 8) {
+    std::uint64_t x = 0, y = 0;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) return false;
+  }
+  for (; size > 0; --size)
+    if (*a++ != *b++) return false;
+  return true;
+}
+
+// The number a number slot holds.
+double SlotNumber(const FieldEntry& field, const std::uint8_t* slot) {
+  return DoubleSlot(field) ? GetSlotDouble(slot) : GetSlotInt32(slot);
+}
+
+}  // namespace
+
+std::uint16_t TypedSlotSize(const FieldEntry& field) { return SlotSize(field); }
+
 std::uint32_t TypedRecordSize(const DbfTable& area) {
   std::uint32_t size = 1;
-  for (const auto& field : area.FieldTable) size += TypedSlotSize(field);
+  for (const auto& field : area.FieldTable) size += SlotSize(field);
   return size;
 }
 
 namespace {
 
-// ScatterRecord, leaving out the fields that settled(n) names.
-template <typename Settled>
-void ScatterFields(const DbfTable& area, std::span<std::uint8_t> typed, const Settled& settled) {
+// ScatterRecord, where source(n, position) names for field n the slot to copy, null to convert
+// its text, or the slot itself to leave it.
+template <typename Source>
+void ScatterFields(const DbfTable& area, std::span<std::uint8_t> typed, const Source& source) {
   if (typed.empty()) return;
   typed[0] = !area.RecordBuffer.empty() && area.RecordBuffer[0] == '*';
   std::size_t position = 1;
   for (const auto& field : area.FieldTable) {
-    // Text fields first, the most common, without the general size's second switch.
-    const std::size_t size = field.FieldType == 'C' ? field.Length + 1u : TypedSlotSize(field);
+    const std::size_t size = SlotSize(field);
     if (position + size > typed.size()) break;
     std::uint8_t* slot = typed.data() + position;
+    if (const std::uint8_t* from = source(static_cast<std::size_t>(&field - area.FieldTable.data()), position)) {
+      if (from != slot) std::memcpy(slot, from, size);
+      position += size;
+      continue;
+    }
     position += size;
-    if (settled(static_cast<std::size_t>(&field - area.FieldTable.data()))) continue;
     const std::string_view text = FieldText(area, field);
     if (field.FieldType == 'C') {
       PutSlotText(slot, size - 1, text);
@@ -252,22 +295,57 @@ void ScatterFields(const DbfTable& area, std::span<std::uint8_t> typed, const Se
 }  // namespace
 
 void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed) {
-  ScatterFields(area, typed, [](std::size_t) { return false; });
+  ScatterFields(area, typed, [](std::size_t, std::size_t) -> const std::uint8_t* { return nullptr; });
 }
 
-void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed, const SettledFields& settled) {
-  ScatterFields(area, typed, [&settled](std::size_t n) { return settled[n]; });
+void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed, const SettledFields& settled,
+                   const ScatteredRecord& before) {
+  ScatterFields(area, typed, [&](std::size_t n, std::size_t position) -> const std::uint8_t* {
+    if (settled.Kept[n]) return typed.data() + position;
+    return settled.Repeated[n] ? before.Typed.data() + position : nullptr;
+  });
 }
 
-void GatherRecord(DbfTable& area, std::span<const std::uint8_t> typed, SettledFields* settled) {
-  if (settled != nullptr) settled->reset();
+void ScatteredRecord::Keep(const DbfTable& area, std::span<const std::uint8_t> typed) {
+  Record = area.RecordBuffer;
+  Gathered.swap(staged_);
+  Typed.assign(typed.begin(), typed.end());
+  DateCode = SetDateCode;
+  Century = SetCenturyFlag;
+  Window = CenturyWindowStart;
+}
+
+bool ScatteredRecord::Describes(const DbfTable& area, std::size_t size) const {
+  return Typed.size() == size && Gathered.size() == size && Record == area.RecordBuffer &&
+         DateCode == SetDateCode && Century == SetCenturyFlag && Window == CenturyWindowStart;
+}
+
+void GatherRecord(DbfTable& area, std::span<const std::uint8_t> typed, SettledFields* settled,
+                  const ScatteredRecord* before) {
+  if (settled != nullptr) *settled = {};
   if (typed.empty() || area.RecordBuffer.empty()) return;
+  const bool known = before != nullptr && before->Describes(area, typed.size());
   area.RecordBuffer[0] = typed[0] ? '*' : ' ';
   std::size_t position = 1;
   for (const auto& field : area.FieldTable) {
-    const std::size_t size = TypedSlotSize(field);
+    const std::size_t size = SlotSize(field);
     if (position + size > typed.size()) break;
     const std::uint8_t* slot = typed.data() + position;
+    const std::uint8_t* was = known ? before->Typed.data() + position : nullptr;
+    const std::size_t n = static_cast<std::size_t>(&field - area.FieldTable.data());
+    if (known) {
+      // The text stays: the slot is as it was scattered of it, or as it was gathered into it.
+      if (SameSlot(slot, was, size)) {
+        if (settled != nullptr) settled->Kept[n] = true;
+        position += size;
+        continue;
+      }
+      if (SameSlot(slot, before->Gathered.data() + position, size)) {
+        if (settled != nullptr) settled->Repeated[n] = true;
+        position += size;
+        continue;
+      }
+    }
     position += size;
     switch (field.FieldType) {
       case 'C':
@@ -277,9 +355,9 @@ void GatherRecord(DbfTable& area, std::span<const std::uint8_t> typed, SettledFi
         StoreField(area, field, StoredDate(SlotText(slot, std::min(size - 1, kDateRoom))), ' ');
         break;
       case 'N': case 'F': case 'M':
-        if (GatherNumber(area, field, DoubleSlot(field) ? GetSlotDouble(slot) : GetSlotInt32(slot),
-                         settled != nullptr))
-          (*settled)[static_cast<std::size_t>(&field - area.FieldTable.data())] = true;
+        if (GatherNumber(area, field, SlotNumber(field, slot), settled != nullptr,
+                         was != nullptr ? std::optional(SlotNumber(field, was)) : std::nullopt))
+          settled->Kept[n] = true;
         break;
       case 'L':
         StoreField(area, field, *slot ? "T" : "F", ' ');

@@ -431,16 +431,83 @@ TEST_F(TypedRecordsTest, SettledSlotsAreWhatAWholeScatterMakes) {
         SettledFields settled;
         GatherRecord(area, typed, &settled);
         std::vector<std::uint8_t> partly = typed, whole = typed;
-        ScatterRecord(area, partly, settled);
+        ScatterRecord(area, partly, settled, ScatteredRecord{});
         ScatterRecord(area, whole);
-        ASSERT_EQ(partly, whole) << "round " << round << ", settled " << settled.to_string().substr(248);
-        settledFields += static_cast<int>(settled.count());
+        ASSERT_EQ(partly, whole) << "round " << round << ", settled " << settled.Kept.to_string().substr(248);
+        settledFields += static_cast<int>(settled.Kept.count());
       }
     }
   }
   SetDateCode = 0;
   SetCenturyFlag = false;
   EXPECT_GT(settledFields, 0);
+}
+
+// A gather that has the record of the gather before it at hand (as an append keeps it) stores
+// what a gather without it stores, and scatters back to what a whole scatter makes: slots left
+// as the last gather scattered them or as it took them, changed, or given texts that other
+// layouts show; through changes of the date layout, century and window, and records read in
+// between.
+TEST_F(TypedRecordsTest, GatherOverItsOwnTextsStoresWhatAWholeGatherStores) {
+  std::mt19937_64 random(20261213);
+  const auto any = [&](std::size_t count) { return static_cast<std::size_t>(random() % count); };
+  const double numbers[] = {0.0,  -0.0, 7,    -7,   42.5,  0.125, 3.14159, 1e-9, 99999, 100000,
+                            1e20, -1e9, 0.1,  2.675, 1e300, std::numeric_limits<double>::quiet_NaN()};
+  const char* const names[] = {"", "xy", "abcde", "ab c "};
+  const char* const dates[] = {"03/15/24", "03/15/2024", "15.03.24", "24.03.15", "13/45/24", "", "1/2/55",
+                               "  /  /  "};
+  const char* const days[] = {"20240315", "19991231", "20000229", "18991231", "        ", "2024x315"};
+  const int fields[] = {kName, kWhen, kQty, kPrice, kRate, kOk, kNotes, kBig};
+  const std::uint16_t window = CenturyWindowStart;
+  OpenWith(kSample);
+  Scatter();
+  ScatteredRecord before;
+  std::size_t spared = 0;
+  for (int round = 0; round < 4000; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    if (any(40) == 0) SetDateCode = static_cast<std::uint8_t>(any(9));
+    if (any(40) == 0) SetCenturyFlag = !SetCenturyFlag;
+    if (any(80) == 0) CenturyWindowStart = static_cast<std::uint16_t>(1920 + any(3) * 30);
+    if (any(20) == 0) {  // a record read: texts no gather stored
+      std::copy_n(days[any(6)], 8, area.RecordBuffer.begin() + area.FieldTable[kWhen].Offset);
+      Scatter();
+    }
+    if (any(3) == 0) PutSlotText(Slot(kName), 5, names[any(4)]);
+    if (any(3) == 0) PutSlotText(Slot(kWhen), 10, dates[any(8)]);
+    if (any(3) == 0) PutSlotInt32(Slot(kQty), static_cast<std::int32_t>(numbers[any(12)]));
+    if (any(3) == 0) PutSlotDouble(Slot(kPrice), numbers[any(16)]);
+    if (any(3) == 0) PutSlotDouble(Slot(kRate), numbers[any(16)]);
+    if (any(3) == 0) *Slot(kOk) = static_cast<std::uint8_t>(any(3));
+    if (any(3) == 0) PutSlotInt32(Slot(kNotes), any(2) == 0 ? 0 : 123);
+    if (any(3) == 0) PutSlotDouble(Slot(kBig), numbers[any(16)]);
+    if (any(3) == 0) typed[0] = static_cast<std::uint8_t>(any(2));
+    if (any(3) == 0 && !before.Gathered.empty()) {  // a slot as the last gather took it
+      const int field = fields[any(8)];
+      const auto at = static_cast<std::size_t>(Slot(field) - typed.data());
+      std::copy_n(before.Gathered.begin() + static_cast<std::ptrdiff_t>(at), TypedSlotSize(area.FieldTable[field]),
+                  Slot(field));
+    }
+
+    const std::vector<std::uint8_t> stored = area.RecordBuffer;
+    GatherRecord(area, typed);
+    const std::vector<std::uint8_t> expected = area.RecordBuffer;
+    std::vector<std::uint8_t> whole = typed;
+    ScatterRecord(area, whole);
+
+    area.RecordBuffer = stored;
+    SettledFields settled;
+    GatherRecord(area, typed, &settled, &before);
+    ASSERT_EQ(area.RecordBuffer, expected);
+    before.Gathering(typed);
+    ScatterRecord(area, typed, settled, before);
+    ASSERT_EQ(typed, whole);
+    before.Keep(area, typed);
+    spared += (settled.Kept | settled.Repeated).count();
+  }
+  SetDateCode = 0;
+  SetCenturyFlag = false;
+  CenturyWindowStart = window;
+  EXPECT_GT(spared, 4000u);
 }
 
 }  // namespace
