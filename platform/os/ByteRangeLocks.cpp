@@ -52,10 +52,7 @@ std::uint16_t LockFileRange(int fd, std::int64_t offset, std::int64_t length) {
   if (!ValidRange(offset, length)) return DosErrorCode(EINVAL, IoOperation::kLock);
   auto& held = Registry()[fd];
   if (OverlapsHeld(held, offset, length)) return kErrorLockViolation;
-  if (const int err = SetOfdLock(fd, F_WRLCK, offset, length)) {
-    if (held.empty()) Registry().erase(fd);
-    return DosErrorCode(err, IoOperation::kLock);
-  }
+  if (const int err = SetOfdLock(fd, F_WRLCK, offset, length)) return DosErrorCode(err, IoOperation::kLock);
   held.emplace(offset, length);
   return 0;
 }
@@ -71,9 +68,8 @@ std::uint16_t UnlockFileRange(int fd, std::int64_t offset, std::int64_t length) 
   if (!HoldsFileRange(fd, offset, length)) return kErrorNotLocked;
   if (const int err = SetOfdLock(fd, F_UNLCK, offset, length))
     return DosErrorCode(err, IoOperation::kLock);
-  auto entry = Registry().find(fd);
-  entry->second.erase(offset);
-  if (entry->second.empty()) Registry().erase(entry);
+  // The descriptor's entry stays, empty, for its next lock, until the descriptor is forgotten.
+  Registry().find(fd)->second.erase(offset);
   return 0;
 }
 
