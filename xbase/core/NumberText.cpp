@@ -47,27 +47,63 @@ std::optional<double> ShortDecimal(std::string_view text) {
   return negative ? -value : value;
 }
 
+// The digits of 0 to 99 in pairs.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // The text of a whole number of units of the last decimal place, with `decimals` decimals
-// (below kExactPowersOfTen.size()): written from its last digit back in one buffer, and
-// copied once.
-std::size_t FixedPointText(std::int64_t units, int decimals, char* text) {
-  char buffer[48];
-  char* const end = buffer + sizeof buffer;
+// (below kExactPowersOfTen.size()), written from its last digit back, two at a time, so that
+// it ends at `end` (with room for 48 bytes before it); where it starts.
+char* FixedPointTextBefore(std::int64_t units, int decimals, char* end) {
   char* at = end;
   auto magnitude = units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
-  if (decimals > 0) {
-    for (int place = 0; place < decimals; ++place, magnitude /= 10)
-      *--at = static_cast<char>('0' + magnitude % 10);
-    *--at = '.';
-  }
-  do {
+  int places = decimals;
+  // The digits after the point, then the point, then at least one before it.
+  const auto digit = [&] {
     *--at = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
-  } while (magnitude != 0);
+  };
+  for (; places >= 2; places -= 2) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs + 2 * (magnitude % 100), 2);
+    magnitude /= 100;
+  }
+  if (places == 1) digit();
+  if (decimals > 0) *--at = '.';
+  for (; magnitude >= 100; magnitude /= 100) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs + 2 * (magnitude % 100), 2);
+  }
+  if (magnitude >= 10) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs + 2 * magnitude, 2);
+  } else {
+    digit();
+  }
   if (units < 0) *--at = '-';
-  const auto length = static_cast<std::size_t>(end - at);
-  std::memcpy(text, at, length);
+  return at;
+}
+
+// The same at the start of text; its length.
+std::size_t FixedPointText(std::int64_t units, int decimals, char* text) {
+  char buffer[48];
+  const char* start = FixedPointTextBefore(units, decimals, buffer + sizeof buffer);
+  const auto length = static_cast<std::size_t>(buffer + sizeof buffer - start);
+  std::memcpy(text, start, length);
   return length;
+}
+
+// The units of value in its last decimal place when they are a whole number below 2^50 (and
+// value is finite): the texts most numbers have, written without to_chars.
+std::optional<std::int64_t> WholeUnits(double value, int decimals) {
+  if (decimals < 0 || static_cast<std::size_t>(decimals) >= kExactPowersOfTen.size()) return std::nullopt;
+  const double units = value * kExactPowersOfTen[static_cast<std::size_t>(decimals)];
+  if (!(std::fabs(units) < 0x1p50)) return std::nullopt;
+  const auto whole = static_cast<std::int64_t>(units);  // exact below 2^50, and no library call
+  if (static_cast<double>(whole) != units) return std::nullopt;
+  return whole;
 }
 
 // Whether a non-zero value lies exactly half-way between two numbers of `decimals` decimals.
@@ -121,10 +157,10 @@ std::size_t NumberText(double value, int decimals, char (&text)[600]) {
   // 2^50, the exact product is within 1/16 of it, so to_chars rounds to the same digits. An
   // exact half gives its product exactly, half a unit off the whole number it rounds to.
   if (static_cast<std::size_t>(decimals) < kExactPowersOfTen.size()) {
+    if (const auto units = WholeUnits(value, decimals)) return FixedPointText(*units, decimals, text);
     const double units = value * kExactPowersOfTen[decimals];
     if (std::fabs(units) < 0x1p50) {
       const double whole = std::trunc(units);
-      if (units == whole) return FixedPointText(static_cast<std::int64_t>(units), decimals, text);
       if (std::fabs(units - whole) == 0.5 && IsHalfWay(value, decimals))
         return FixedPointText(static_cast<std::int64_t>(whole + std::copysign(1.0, units)), decimals, text);
     }
@@ -142,6 +178,15 @@ std::size_t NumberText(double value, int decimals, char (&text)[600]) {
     --length;
   }
   return length;
+}
+
+bool AlignedNumberText(double value, int decimals, char* end, std::size_t width) {
+  const auto units = WholeUnits(value, decimals);
+  if (!units) return false;
+  const char* start = FixedPointTextBefore(*units, decimals, end);
+  if (static_cast<std::size_t>(end - start) > width) return false;
+  std::memset(end - width, ' ', static_cast<std::size_t>(start - (end - width)));
+  return true;
 }
 
 bool NumberTextReadsBack(double value, int decimals) {

@@ -45,7 +45,7 @@ char* FieldBytes(DbfTable& area, const FieldEntry& field, std::size_t& length) {
   return reinterpret_cast<char*>(record.data()) + start;
 }
 
-void StoreField(DbfTable& area, const FieldEntry& field, std::string_view text, char fill) {
+inline void StoreField(DbfTable& area, const FieldEntry& field, std::string_view text, char fill) {
   std::size_t length = 0;
   char* bytes = FieldBytes(area, field, length);
   const std::size_t copied = std::min(text.size(), length);
@@ -82,24 +82,12 @@ double ScatteredNumber(const FieldEntry& field, std::string_view text) {
 // The field text for a number, field.Length bytes into out: right-aligned with the field's
 // decimals, or the field filled with '*' when it is wider than the field or no finite number.
 std::string_view FormattedNumber(const FieldEntry& field, double value, char (&out)[255]) {
-  // A whole number without decimals, the most common, is written where it goes, as NumberText
-  // writes it.
-  if (!HasDecimals(field) && std::fabs(value) < 0x1p50 && value == std::trunc(value)) {
-    auto magnitude = static_cast<std::uint64_t>(std::fabs(value));
-    char* at = out + field.Length;
-    do {
-      *--at = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0 && at != out);
-    if (value < 0 && at != out) *--at = '-';
-    if (magnitude != 0 || (value < 0 && at[0] != '-'))
-      std::fill_n(out, field.Length, '*');
-    else
-      std::fill(out, at, ' ');
-    return {out, field.Length};
-  }
+  const int decimals = HasDecimals(field) ? field.Decimals : 0;
+  // The most common numbers are written where they go, at out's end.
+  if (AlignedNumberText(value, decimals, std::end(out), field.Length))
+    return {std::end(out) - field.Length, field.Length};
   char text[600];  // below 1e300 with up to 255 decimals
-  const std::size_t length = NumberText(value, HasDecimals(field) ? field.Decimals : 0, text);
+  const std::size_t length = NumberText(value, decimals, text);
   if (length == 0 || length > field.Length) {
     std::fill_n(out, field.Length, '*');
   } else {
@@ -229,7 +217,7 @@ bool SameSlot(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
 }
 
 // The number a number slot holds.
-double SlotNumber(const FieldEntry& field, const std::uint8_t* slot) {
+inline double SlotNumber(const FieldEntry& field, const std::uint8_t* slot) {
   return DoubleSlot(field) ? GetSlotDouble(slot) : GetSlotInt32(slot);
 }
 

@@ -322,6 +322,34 @@ TEST_F(NumberFieldTest, NumbersAreReadAsFromCharsReadsThem) {
   }
 }
 
+// A number fills its field right-aligned when its text fits, to the last byte, and is all '*'
+// when it is one byte wider, with and without a sign and decimals.
+TEST_F(NumberFieldTest, NumbersFillTheirFieldToTheLastByteOrStars) {
+  std::mt19937_64 random(36);
+  for (int k = 0; k < 3000; ++k) {
+    const auto decimals = static_cast<std::uint8_t>(random() % 4);
+    const int digits = 1 + static_cast<int>(random() % 15);
+    double value = static_cast<double>(random() % static_cast<std::uint64_t>(std::pow(10.0, digits)));
+    if (random() % 2 == 0) value = -value;
+    value /= std::pow(10.0, random() % (decimals + 1));
+    const std::string text = ExactNumberText(value, decimals);
+    for (const std::size_t width : {text.size() - 1, text.size(), text.size() + 1}) {
+      if (width == 0 || width > 60 || (decimals > 0 && width < decimals + 2u)) continue;
+      SCOPED_TRACE(std::to_string(value) + " in " + std::to_string(width) + "," + std::to_string(decimals));
+      OpenNumber(static_cast<std::uint8_t>(width), decimals);
+      const bool doubleSlot = TypedSlotSize(area.FieldTable[0]) == 8;
+      if (!doubleSlot && std::fabs(value) > 2147483647) continue;
+      if (doubleSlot)
+        PutSlotDouble(typed.data() + 1, value);
+      else
+        PutSlotInt32(typed.data() + 1, static_cast<std::int32_t>(value));
+      Gather();
+      ASSERT_EQ(StoredText(), text.size() <= width ? std::string(width - text.size(), ' ') + text
+                                                   : std::string(width, '*'));
+    }
+  }
+}
+
 TEST_F(NumberFieldTest, NumbersAreWrittenWithTheirExactDigitsRounded) {
   const double values[] = {0.15, 0.29, 1.005, 2.675, -0.05, -0.004, 0.5, -12.5, 1e15, 0x1p50 - 1,
                            0x1p50, 0x1p53 + 2, 123456.785, 0.1 + 0.2, 1.0 / 3, -1e-20, 5e-324,
