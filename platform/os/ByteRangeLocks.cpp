@@ -78,12 +78,15 @@ std::uint16_t ChangeFileLock(int fd, LockKind kind, std::int64_t offset, std::in
 }
 
 std::uint16_t UnlockFileRange(int fd, std::int64_t offset, std::int64_t length) {
-  if (!HoldsFileRange(fd, offset, length)) return kErrorNotLocked;
+  const auto entry = Registry().find(fd);
+  if (entry == Registry().end()) return kErrorNotLocked;
+  DescriptorLocks& locks = entry->second;
+  const auto range = locks.held.find(offset);
+  if (range == locks.held.end() || range->second != length) return kErrorNotLocked;
   if (const int err = SetOfdLock(fd, F_UNLCK, offset, length))
     return DosErrorCode(err, IoOperation::kLock);
   // The descriptor's entry stays, empty, for its next lock, until the descriptor is forgotten.
-  DescriptorLocks& locks = Registry().find(fd)->second;
-  locks.spare = locks.held.extract(offset);
+  locks.spare = locks.held.extract(range);
   return 0;
 }
 

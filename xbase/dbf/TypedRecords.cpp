@@ -203,17 +203,22 @@ inline std::uint16_t SlotSize(const FieldEntry& field) {
   }
 }
 
-// Whether two slots of `size` bytes are equal, without a call for these few bytes.
-bool SameSlot(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
-  for (; size >= 8; size -= 8, a += 8, b += 8) {
-    std::uint64_t x = 0, y = 0;
-    std::memcpy(&x, a, 8);
-    std::memcpy(&y, b, 8);
-    if (x != y) return false;
+// Whether two slots of `size` bytes are equal, without a call for these few bytes: in words,
+// the last one overlapping the one before it.
+inline bool SameSlot(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
+  const auto word = [](const std::uint8_t* bytes, auto value) {
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+  };
+  if (size >= 8) {
+    for (std::size_t at = 0; at + 8 < size; at += 8)
+      if (word(a + at, std::uint64_t{}) != word(b + at, std::uint64_t{})) return false;
+    return word(a + size - 8, std::uint64_t{}) == word(b + size - 8, std::uint64_t{});
   }
-  for (; size > 0; --size)
-    if (*a++ != *b++) return false;
-  return true;
+  if (size >= 4)
+    return word(a, std::uint32_t{}) == word(b, std::uint32_t{}) &&
+           word(a + size - 4, std::uint32_t{}) == word(b + size - 4, std::uint32_t{});
+  return size == 0 || (a[0] == b[0] && a[size / 2] == b[size / 2] && a[size - 1] == b[size - 1]);
 }
 
 // The number a number slot holds.
