@@ -295,22 +295,35 @@ void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed, const Se
                    const ScatteredRecord& before) {
   ScatterFields(area, typed, [&](std::size_t n, std::size_t position) -> const std::uint8_t* {
     if (settled.Kept[n]) return typed.data() + position;
-    return settled.Repeated[n] ? before.Typed.data() + position : nullptr;
+    return settled.Repeated[n] ? before.Typed() + position : nullptr;
   });
 }
 
+void ScatteredRecord::Gathering(std::span<const std::uint8_t> typed) {
+  kept_ = false;
+  if (typedSize_ != typed.size()) {
+    typedSize_ = typed.size();
+    bytes_.clear();
+  }
+  if (bytes_.size() < 2 * typedSize_) bytes_.resize(2 * typedSize_);
+  std::memcpy(bytes_.data() + typedSize_, typed.data(), typedSize_);
+}
+
 void ScatteredRecord::Keep(const DbfTable& area, std::span<const std::uint8_t> typed) {
-  Record = area.RecordBuffer;
-  Gathered.swap(staged_);
-  Typed.assign(typed.begin(), typed.end());
-  DateCode = SetDateCode;
-  Century = SetCenturyFlag;
-  Window = CenturyWindowStart;
+  if (typed.size() != typedSize_) return;
+  bytes_.resize(2 * typedSize_ + area.RecordBuffer.size());
+  std::memcpy(bytes_.data(), typed.data(), typedSize_);
+  std::memcpy(bytes_.data() + 2 * typedSize_, area.RecordBuffer.data(), area.RecordBuffer.size());
+  dateCode_ = SetDateCode;
+  century_ = SetCenturyFlag;
+  window_ = CenturyWindowStart;
+  kept_ = true;
 }
 
 bool ScatteredRecord::Describes(const DbfTable& area, std::size_t size) const {
-  return Typed.size() == size && Gathered.size() == size && Record == area.RecordBuffer &&
-         DateCode == SetDateCode && Century == SetCenturyFlag && Window == CenturyWindowStart;
+  return kept_ && typedSize_ == size && bytes_.size() == 2 * size + area.RecordBuffer.size() &&
+         std::memcmp(bytes_.data() + 2 * size, area.RecordBuffer.data(), area.RecordBuffer.size()) == 0 &&
+         dateCode_ == SetDateCode && century_ == SetCenturyFlag && window_ == CenturyWindowStart;
 }
 
 void GatherRecord(DbfTable& area, std::span<const std::uint8_t> typed, SettledFields* settled,
@@ -324,7 +337,7 @@ void GatherRecord(DbfTable& area, std::span<const std::uint8_t> typed, SettledFi
     const std::size_t size = SlotSize(field);
     if (position + size > typed.size()) break;
     const std::uint8_t* slot = typed.data() + position;
-    const std::uint8_t* was = known ? before->Typed.data() + position : nullptr;
+    const std::uint8_t* was = known ? before->Typed() + position : nullptr;
     const std::size_t n = static_cast<std::size_t>(&field - area.FieldTable.data());
     if (known) {
       // The text stays: the slot is as it was scattered of it, or as it was gathered into it.
@@ -333,7 +346,7 @@ void GatherRecord(DbfTable& area, std::span<const std::uint8_t> typed, SettledFi
         position += size;
         continue;
       }
-      if (SameSlot(slot, before->Gathered.data() + position, size)) {
+      if (SameSlot(slot, before->Gathered() + position, size)) {
         if (settled != nullptr) settled->Repeated[n] = true;
         position += size;
         continue;

@@ -179,21 +179,27 @@ struct SettledFields {
 // Gathering a slot again over the text it stored stores that text, and gathering the slot
 // scattered of a stored text stores it too: while the buffer still holds the texts, a gather
 // keeps them for slots equal to either without a conversion.
-struct ScatteredRecord {
-  std::vector<std::uint8_t> Record, Gathered, Typed;
-  std::uint8_t DateCode = 0;
-  bool Century = false;
-  std::uint16_t Window = 0;
-
-  // Before the texts of typed are scattered back after a gather over them.
-  void Gathering(std::span<const std::uint8_t> typed) { staged_.assign(typed.begin(), typed.end()); }
+class ScatteredRecord {
+ public:
+  // Before the texts of typed are scattered back after a gather over them: until Keep it
+  // describes nothing.
+  void Gathering(std::span<const std::uint8_t> typed);
   // After they were: area's record buffer holds the texts gathered, typed what they scatter to.
   void Keep(const DbfTable& area, std::span<const std::uint8_t> typed);
-  // Whether it still describes area's record buffer and a typed record of `size` bytes.
+  // Whether it describes area's record buffer and a typed record of `size` bytes.
   bool Describes(const DbfTable& area, std::size_t size) const;
+  // The typed record as gathered and as scattered back (typed size bytes each).
+  const std::uint8_t* Gathered() const { return bytes_.data() + typedSize_; }
+  const std::uint8_t* Typed() const { return bytes_.data(); }
 
  private:
-  std::vector<std::uint8_t> staged_;
+  // The typed record as scattered, as gathered, then the record buffer, in one piece.
+  std::vector<std::uint8_t> bytes_;
+  std::size_t typedSize_ = 0;
+  bool kept_ = false;
+  std::uint8_t dateCode_ = 0;
+  bool century_ = false;
+  std::uint16_t window_ = 0;
 };
 
 // Record buffer -> typed record. typed holds TypedRecordSize(area) bytes; slots beyond its end

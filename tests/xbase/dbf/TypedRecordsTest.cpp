@@ -509,11 +509,10 @@ TEST_F(TypedRecordsTest, GatherOverItsOwnTextsStoresWhatAWholeGatherStores) {
     if (any(3) == 0) PutSlotInt32(Slot(kNotes), any(2) == 0 ? 0 : 123);
     if (any(3) == 0) PutSlotDouble(Slot(kBig), numbers[any(16)]);
     if (any(3) == 0) typed[0] = static_cast<std::uint8_t>(any(2));
-    if (any(3) == 0 && !before.Gathered.empty()) {  // a slot as the last gather took it
+    if (any(3) == 0 && round > 0) {  // a slot as the last gather took it
       const int field = fields[any(8)];
       const auto at = static_cast<std::size_t>(Slot(field) - typed.data());
-      std::copy_n(before.Gathered.begin() + static_cast<std::ptrdiff_t>(at), TypedSlotSize(area.FieldTable[field]),
-                  Slot(field));
+      std::copy_n(before.Gathered() + at, TypedSlotSize(area.FieldTable[field]), Slot(field));
     }
 
     const std::vector<std::uint8_t> stored = area.RecordBuffer;
