@@ -17,8 +17,15 @@ namespace {
 // descriptor never overlap, since an overlapping lock is refused.
 using HeldRanges = std::map<std::int64_t, std::int64_t>;
 
-std::unordered_map<int, HeldRanges>& Registry() {
-  static std::unordered_map<int, HeldRanges> registry;
+// A descriptor's held ranges, and the node of the range released last, which its next lock
+// takes: a program that locks and unlocks one range over and over allocates nothing.
+struct DescriptorLocks {
+  HeldRanges held;
+  HeldRanges::node_type spare;
+};
+
+std::unordered_map<int, DescriptorLocks>& Registry() {
+  static std::unordered_map<int, DescriptorLocks> registry;
   return registry;
 }
 
@@ -50,13 +57,16 @@ int SetOfdLock(int fd, short type, std::int64_t offset, std::int64_t length) {
 
 std::uint16_t LockFileRange(int fd, std::int64_t offset, std::int64_t length) {
   if (!ValidRange(offset, length)) return DosErrorCode(EINVAL, IoOperation::kLock);
-  auto& held = Registry()[fd];
+  auto& [held, spare] = Registry()[fd];
   if (OverlapsHeld(held, offset, length)) return kErrorLockViolation;
-  if (const int err = SetOfdLock(fd, F_WRLCK, offset, length)) {
-    if (held.empty()) Registry().erase(fd);
-    return DosErrorCode(err, IoOperation::kLock);
+  if (const int err = SetOfdLock(fd, F_WRLCK, offset, length)) return DosErrorCode(err, IoOperation::kLock);
+  if (spare) {
+    spare.key() = offset;
+    spare.mapped() = length;
+    held.insert(std::move(spare));
+  } else {
+    held.emplace(offset, length);
   }
-  held.emplace(offset, length);
   return 0;
 }
 
@@ -68,20 +78,23 @@ std::uint16_t ChangeFileLock(int fd, LockKind kind, std::int64_t offset, std::in
 }
 
 std::uint16_t UnlockFileRange(int fd, std::int64_t offset, std::int64_t length) {
-  if (!HoldsFileRange(fd, offset, length)) return kErrorNotLocked;
+  const auto entry = Registry().find(fd);
+  if (entry == Registry().end()) return kErrorNotLocked;
+  DescriptorLocks& locks = entry->second;
+  const auto range = locks.held.find(offset);
+  if (range == locks.held.end() || range->second != length) return kErrorNotLocked;
   if (const int err = SetOfdLock(fd, F_UNLCK, offset, length))
     return DosErrorCode(err, IoOperation::kLock);
-  auto entry = Registry().find(fd);
-  entry->second.erase(offset);
-  if (entry->second.empty()) Registry().erase(entry);
+  // The descriptor's entry stays, empty, for its next lock, until the descriptor is forgotten.
+  locks.spare = locks.held.extract(range);
   return 0;
 }
 
 bool HoldsFileRange(int fd, std::int64_t offset, std::int64_t length) {
   const auto entry = Registry().find(fd);
   if (entry == Registry().end()) return false;
-  const auto range = entry->second.find(offset);
-  return range != entry->second.end() && range->second == length;
+  const auto range = entry->second.held.find(offset);
+  return range != entry->second.held.end() && range->second == length;
 }
 
 void ForgetFileLocks(int fd) { Registry().erase(fd); }

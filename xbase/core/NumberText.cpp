@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace xbase {
@@ -49,25 +50,63 @@ std::optional<double> ShortDecimal(std::string_view text) {
   return negative ? -value : value;
 }
 
-// The text of a whole number of units of the last decimal place, with `decimals` decimals.
-std::size_t FixedPointText(std::int64_t units, int decimals, char* text) {
-  char* out = text;
-  if (units < 0) *out++ = '-';
-  char digits[24];
-  const auto magnitude = units < 0 ? 0 - static_cast<std::uint64_t>(units)
-                                   : static_cast<std::uint64_t>(units);
-  const auto count = static_cast<std::size_t>(
-      std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
-  const auto places = static_cast<std::size_t>(decimals);
-  const std::size_t whole = count > places ? count - places : 0;
-  if (whole == 0) *out++ = '0';
-  out = std::copy_n(digits, whole, out);
-  if (places > 0) {
-    *out++ = '.';
-    out = std::fill_n(out, places - (count - whole), '0');
-    out = std::copy(digits + whole, digits + count, out);
+// The digits of 0 to 99 in pairs.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The text of a whole number of units of the last decimal place, with `decimals` decimals
+// (below kExactPowersOfTen.size()), written from its last digit back, two at a time, so that
+// it ends at `end` (with room for 48 bytes before it); where it starts.
+char* FixedPointTextBefore(std::int64_t units, int decimals, char* end) {
+  char* at = end;
+  auto magnitude = units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+  int places = decimals;
+  // The digits after the point, then the point, then at least one before it.
+  const auto digit = [&] {
+    *--at = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  };
+  for (; places >= 2; places -= 2) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs + 2 * (magnitude % 100), 2);
+    magnitude /= 100;
   }
-  return static_cast<std::size_t>(out - text);
+  if (places == 1) digit();
+  if (decimals > 0) *--at = '.';
+  for (; magnitude >= 100; magnitude /= 100) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs + 2 * (magnitude % 100), 2);
+  }
+  if (magnitude >= 10) {
+    at -= 2;
+    std::memcpy(at, kDigitPairs + 2 * magnitude, 2);
+  } else {
+    digit();
+  }
+  if (units < 0) *--at = '-';
+  return at;
+}
+
+// The same at the start of text; its length.
+std::size_t FixedPointText(std::int64_t units, int decimals, char* text) {
+  char buffer[48];
+  const char* start = FixedPointTextBefore(units, decimals, buffer + sizeof buffer);
+  const auto length = static_cast<std::size_t>(buffer + sizeof buffer - start);
+  std::memcpy(text, start, length);
+  return length;
+}
+
+// The units of value in its last decimal place when they are a whole number below 2^50 (and
+// value is finite): the texts most numbers have, written without to_chars.
+std::optional<std::int64_t> WholeUnits(double value, int decimals) {
+  if (decimals < 0 || static_cast<std::size_t>(decimals) >= kExactPowersOfTen.size()) return std::nullopt;
+  const double units = value * kExactPowersOfTen[static_cast<std::size_t>(decimals)];
+  if (!(std::fabs(units) < 0x1p50)) return std::nullopt;
+  const auto whole = static_cast<std::int64_t>(units);  // exact below 2^50, and no library call
+  if (static_cast<double>(whole) != units) return std::nullopt;
+  return whole;
 }
 
 // Whether a non-zero value lies exactly half-way between two numbers of `decimals` decimals.
@@ -128,10 +167,10 @@ std::size_t NumberText(double value, int decimals, char (&text)[600]) {
   // 2^50, the exact product is within 1/16 of it, so to_chars rounds to the same digits. An
   // exact half gives its product exactly, half a unit off the whole number it rounds to.
   if (static_cast<std::size_t>(decimals) < kExactPowersOfTen.size()) {
+    if (const auto units = WholeUnits(value, decimals)) return FixedPointText(*units, decimals, text);
     const double units = value * kExactPowersOfTen[decimals];
     if (std::fabs(units) < 0x1p50) {
       const double whole = std::trunc(units);
-      if (units == whole) return FixedPointText(static_cast<std::int64_t>(units), decimals, text);
       if (std::fabs(units - whole) == 0.5 && IsHalfWay(value, decimals))
         return FixedPointText(static_cast<std::int64_t>(whole + std::copysign(1.0, units)), decimals, text);
     }
@@ -149,6 +188,15 @@ std::size_t NumberText(double value, int decimals, char (&text)[600]) {
     --length;
   }
   return length;
+}
+
+bool AlignedNumberText(double value, int decimals, char* end, std::size_t width) {
+  const auto units = WholeUnits(value, decimals);
+  if (!units) return false;
+  const char* start = FixedPointTextBefore(*units, decimals, end);
+  if (static_cast<std::size_t>(end - start) > width) return false;
+  std::memset(end - width, ' ', static_cast<std::size_t>(start - (end - width)));
+  return true;
 }
 
 bool NumberTextReadsBack(double value, int decimals) {

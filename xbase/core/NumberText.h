@@ -24,6 +24,12 @@ double FieldNumber(std::string_view text);
 // 1e300. Never "-0": what rounds to zero has no sign.
 std::size_t NumberText(double value, int decimals, char (&text)[600]);
 
+// NumberText of a value that is a whole number of units of its last decimal place (below
+// 2^50 of them), right-aligned in the `width` bytes before `end` with blanks before it: true.
+// False for other values and for a text wider than width. It is written from its end back:
+// the 48 bytes before end are its room whatever width is.
+bool AlignedNumberText(double value, int decimals, char* end, std::size_t width);
+
 // Whether LeadingNumber reads the text that NumberText writes for value back as value itself,
 // bit for bit: value is a whole number of units of its last decimal place, below 2^50, and the
 // double nearest to that decimal (and no -0). False where that is not known cheaply.

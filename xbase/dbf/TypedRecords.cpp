@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -44,7 +45,7 @@ char* FieldBytes(DbfTable& area, const FieldEntry& field, std::size_t& length) {
   return reinterpret_cast<char*>(record.data()) + start;
 }
 
-void StoreField(DbfTable& area, const FieldEntry& field, std::string_view text, char fill) {
+inline void StoreField(DbfTable& area, const FieldEntry& field, std::string_view text, char fill) {
   std::size_t length = 0;
   char* bytes = FieldBytes(area, field, length);
   const std::size_t copied = std::min(text.size(), length);
@@ -81,8 +82,12 @@ double ScatteredNumber(const FieldEntry& field, std::string_view text) {
 // The field text for a number, field.Length bytes into out: right-aligned with the field's
 // decimals, or the field filled with '*' when it is wider than the field or no finite number.
 std::string_view FormattedNumber(const FieldEntry& field, double value, char (&out)[255]) {
+  const int decimals = HasDecimals(field) ? field.Decimals : 0;
+  // The most common numbers are written where they go, at out's end.
+  if (AlignedNumberText(value, decimals, std::end(out), field.Length))
+    return {std::end(out) - field.Length, field.Length};
   char text[600];  // below 1e300 with up to 255 decimals
-  const std::size_t length = NumberText(value, HasDecimals(field) ? field.Decimals : 0, text);
+  const std::size_t length = NumberText(value, decimals, text);
   if (length == 0 || length > field.Length) {
     std::fill_n(out, field.Length, '*');
   } else {
@@ -125,8 +130,9 @@ bool SlotRepresents(const FieldEntry& field, std::string_view stored) {
 }
 
 // Stores the number; with `settles`, true when the slot is, byte for byte, what scattering the
-// stored text makes.
-bool GatherNumber(DbfTable& area, const FieldEntry& field, double value, bool settles) {
+// stored text makes. storedValue, when known, is what the slot of the stored text holds.
+bool GatherNumber(DbfTable& area, const FieldEntry& field, double value, bool settles,
+                  std::optional<double> storedValue) {
   const std::string_view stored = FieldText(area, field);
   // Memo block 0 is no memo: a blank field, as other programs read it (not block 0, which is
   // the memo file's header).
@@ -141,7 +147,7 @@ bool GatherNumber(DbfTable& area, const FieldEntry& field, double value, bool se
   // again unchanged, as every append of the same values).
   if (!noMemo && text == stored) return readsBack();
   // A value the caller left alone keeps its stored text when the slot could not hold it.
-  if (value == ScatteredNumber(field, stored) && !SlotRepresents(field, stored))
+  if (value == (storedValue ? *storedValue : ScatteredNumber(field, stored)) && !SlotRepresents(field, stored))
     return settles && !(value == 0 && std::signbit(value));
   StoreField(area, field, text, ' ');
   return readsBack();
@@ -185,6 +191,29 @@ std::size_t DisplayedDate(std::string_view stored, char* text) {
 // A logical field's stored character means true.
 bool IsTrueLetter(char c) { return c == 'T' || c == 't' || c == 'Y' || c == 'y'; }
 
+// Whether two slots of `size` bytes are equal, without a call for these few bytes: in words,
+// the last one overlapping the one before it.
+inline bool SameSlot(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
+  const auto word = [](const std::uint8_t* bytes, auto value) {
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+  };
+  if (size >= 8) {
+    for (std::size_t at = 0; at + 8 < size; at += 8)
+      if (word(a + at, std::uint64_t{}) != word(b + at, std::uint64_t{})) return false;
+    return word(a + size - 8, std::uint64_t{}) == word(b + size - 8, std::uint64_t{});
+  }
+  if (size >= 4)
+    return word(a, std::uint32_t{}) == word(b, std::uint32_t{}) &&
+           word(a + size - 4, std::uint32_t{}) == word(b + size - 4, std::uint32_t{});
+  return size == 0 || (a[0] == b[0] && a[size / 2] == b[size / 2] && a[size - 1] == b[size - 1]);
+}
+
+// The number a number slot holds.
+inline double SlotNumber(const FieldEntry& field, const std::uint8_t* slot) {
+  return DoubleSlot(field) ? GetSlotDouble(slot) : GetSlotInt32(slot);
+}
+
 }  // namespace
 
 std::uint32_t TypedRecordSize(const DbfTable& area) {
@@ -219,20 +248,24 @@ TypedLayout LayOutTypedRecord(const DbfTable& area, std::size_t typedSize) {
 
 namespace {
 
-// ScatterRecord, leaving out the fields that settled(n) names.
-template <typename Settled>
+// ScatterRecord, where source(n, position) names for field n the slot to copy, null to convert
+// its text, or the slot itself to leave it.
+template <typename Source>
 void ScatterFields(const DbfTable& area, const std::span<std::uint8_t> typed, const TypedLayout& layout,
-                   const Settled& settled) {
+                   const Source& source) {
   if (typed.empty()) return;
   if (layout.recordSize != area.RecordBuffer.size() || layout.typedSize != typed.size()) {
-    ScatterFields(area, typed, LayOutTypedRecord(area, typed.size()), settled);
+    ScatterFields(area, typed, LayOutTypedRecord(area, typed.size()), source);
     return;
   }
   const char* const record = reinterpret_cast<const char*>(area.RecordBuffer.data());
   typed[0] = layout.recordSize > 0 && record[0] == '*';
   for (const TypedLayout::Slot& field : layout.slots) {
-    if (settled(field.field)) continue;
     std::uint8_t* const slot = typed.data() + field.slotStart;
+    if (const std::uint8_t* from = source(field.field, field.slotStart)) {
+      if (from != slot) std::memcpy(slot, from, field.slotSize);
+      continue;
+    }
     const std::string_view text(record + field.textStart, field.textLength);
     switch (field.type) {
       case 'C':
@@ -264,36 +297,79 @@ void ScatterFields(const DbfTable& area, const std::span<std::uint8_t> typed, co
   }
 }
 
-constexpr auto kNoneSettled = [](std::size_t) { return false; };
+constexpr auto kConvertEvery = [](std::size_t, std::size_t) -> const std::uint8_t* { return nullptr; };
 
 }  // namespace
 
 void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed) {
-  ScatterFields(area, typed, TypedLayout{}, kNoneSettled);
+  ScatterFields(area, typed, TypedLayout{}, kConvertEvery);
 }
 
 void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed, const TypedLayout& layout) {
-  ScatterFields(area, typed, layout, kNoneSettled);
+  ScatterFields(area, typed, layout, kConvertEvery);
 }
 
-void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed, const SettledFields& settled) {
-  ScatterRecord(area, typed, TypedLayout{}, settled);
+void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed, const SettledFields& settled,
+                   const ScatteredRecord& before, const TypedLayout& layout) {
+  ScatterFields(area, typed, layout, [&](std::size_t n, std::size_t position) -> const std::uint8_t* {
+    if (settled.Kept[n]) return typed.data() + position;
+    return settled.Repeated[n] ? before.Typed() + position : nullptr;
+  });
 }
 
-void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed, const TypedLayout& layout,
-                   const SettledFields& settled) {
-  ScatterFields(area, typed, layout, [&settled](std::size_t n) { return settled[n]; });
+void ScatteredRecord::Gathering(std::span<const std::uint8_t> typed) {
+  kept_ = false;
+  if (typedSize_ != typed.size()) {
+    typedSize_ = typed.size();
+    bytes_.clear();
+  }
+  if (bytes_.size() < 2 * typedSize_) bytes_.resize(2 * typedSize_);
+  std::memcpy(bytes_.data() + typedSize_, typed.data(), typedSize_);
 }
 
-void GatherRecord(DbfTable& area, std::span<const std::uint8_t> typed, SettledFields* settled) {
-  if (settled != nullptr) settled->reset();
+void ScatteredRecord::Keep(const DbfTable& area, std::span<const std::uint8_t> typed) {
+  if (typed.size() != typedSize_) return;
+  bytes_.resize(2 * typedSize_ + area.RecordBuffer.size());
+  std::memcpy(bytes_.data(), typed.data(), typedSize_);
+  std::memcpy(bytes_.data() + 2 * typedSize_, area.RecordBuffer.data(), area.RecordBuffer.size());
+  dateCode_ = SetDateCode;
+  century_ = SetCenturyFlag;
+  window_ = CenturyWindowStart;
+  kept_ = true;
+}
+
+bool ScatteredRecord::Describes(const DbfTable& area, std::size_t size) const {
+  return kept_ && typedSize_ == size && bytes_.size() == 2 * size + area.RecordBuffer.size() &&
+         std::memcmp(bytes_.data() + 2 * size, area.RecordBuffer.data(), area.RecordBuffer.size()) == 0 &&
+         dateCode_ == SetDateCode && century_ == SetCenturyFlag && window_ == CenturyWindowStart;
+}
+
+void GatherRecord(DbfTable& area, std::span<const std::uint8_t> typed, SettledFields* settled,
+                  const ScatteredRecord* before) {
+  if (settled != nullptr) *settled = {};
   if (typed.empty() || area.RecordBuffer.empty()) return;
+  const bool known = before != nullptr && before->Describes(area, typed.size());
   area.RecordBuffer[0] = typed[0] ? '*' : ' ';
   std::size_t position = 1;
   for (const auto& field : area.FieldTable) {
     const std::size_t size = TypedSlotSize(field);
     if (position + size > typed.size()) break;
     const std::uint8_t* slot = typed.data() + position;
+    const std::uint8_t* was = known ? before->Typed() + position : nullptr;
+    const std::size_t n = static_cast<std::size_t>(&field - area.FieldTable.data());
+    if (known) {
+      // The text stays: the slot is as it was scattered of it, or as it was gathered into it.
+      if (SameSlot(slot, was, size)) {
+        if (settled != nullptr) settled->Kept[n] = true;
+        position += size;
+        continue;
+      }
+      if (SameSlot(slot, before->Gathered() + position, size)) {
+        if (settled != nullptr) settled->Repeated[n] = true;
+        position += size;
+        continue;
+      }
+    }
     position += size;
     switch (field.FieldType) {
       case 'C':
@@ -303,9 +379,9 @@ void GatherRecord(DbfTable& area, std::span<const std::uint8_t> typed, SettledFi
         StoreField(area, field, StoredDate(SlotText(slot, std::min(size - 1, kDateRoom))), ' ');
         break;
       case 'N': case 'F': case 'M':
-        if (GatherNumber(area, field, DoubleSlot(field) ? GetSlotDouble(slot) : GetSlotInt32(slot),
-                         settled != nullptr))
-          (*settled)[static_cast<std::size_t>(&field - area.FieldTable.data())] = true;
+        if (GatherNumber(area, field, SlotNumber(field, slot), settled != nullptr,
+                         was != nullptr ? std::optional(SlotNumber(field, was)) : std::nullopt))
+          settled->Kept[n] = true;
         break;
       case 'L':
         StoreField(area, field, *slot ? "T" : "F", ' ');

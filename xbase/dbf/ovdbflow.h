@@ -177,10 +177,41 @@ inline std::uint16_t TypedSlotSize(const FieldEntry& field) {
 // 1 + the slot sizes of every field.
 std::uint32_t TypedRecordSize(const DbfTable& area);
 
-// The fields (numbered from 0) whose slots GatherRecord found to be, byte for byte, what
-// ScatterRecord makes of the texts it stored (numbers written as they read back): after the
-// record is written only the others need scattering again.
-using SettledFields = std::bitset<256>;
+// What GatherRecord found of the fields (numbered from 0), for scattering the record back
+// after it is written: Kept, slots that are, byte for byte, what ScatterRecord makes of the
+// texts stored (numbers written as they read back); Repeated, slots as the gather that
+// `before` describes took them, whose texts stayed and scatter to before's slots.
+struct SettledFields {
+  std::bitset<256> Kept, Repeated;
+};
+
+// A record buffer whose texts a gather stored, the typed record they were gathered from and
+// the one ScatterRecord made of them, under the date layout, century and window of then.
+// Gathering a slot again over the text it stored stores that text, and gathering the slot
+// scattered of a stored text stores it too: while the buffer still holds the texts, a gather
+// keeps them for slots equal to either without a conversion.
+class ScatteredRecord {
+ public:
+  // Before the texts of typed are scattered back after a gather over them: until Keep it
+  // describes nothing.
+  void Gathering(std::span<const std::uint8_t> typed);
+  // After they were: area's record buffer holds the texts gathered, typed what they scatter to.
+  void Keep(const DbfTable& area, std::span<const std::uint8_t> typed);
+  // Whether it describes area's record buffer and a typed record of `size` bytes.
+  bool Describes(const DbfTable& area, std::size_t size) const;
+  // The typed record as gathered and as scattered back (typed size bytes each).
+  const std::uint8_t* Gathered() const { return bytes_.data() + typedSize_; }
+  const std::uint8_t* Typed() const { return bytes_.data(); }
+
+ private:
+  // The typed record as scattered, as gathered, then the record buffer, in one piece.
+  std::vector<std::uint8_t> bytes_;
+  std::size_t typedSize_ = 0;
+  bool kept_ = false;
+  std::uint8_t dateCode_ = 0;
+  bool century_ = false;
+  std::uint16_t window_ = 0;
+};
 
 // Where each field's text lies in the record buffer and its slot in a typed record of a given
 // size, worked out once for the scatters of an open table: checking sizes and bounds field by
@@ -204,18 +235,18 @@ TypedLayout LayOutTypedRecord(const DbfTable& area, std::size_t typedSize);
 // are left out. A memo block beyond 32 bits is clamped.
 void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed);
 void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed, const TypedLayout& layout);
-// The same for every field but the settled ones.
-void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed, const SettledFields& settled);
-void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed, const TypedLayout& layout,
-                   const SettledFields& settled);
+// The same for every field but the kept ones, the repeated ones from before.Typed.
+void ScatterRecord(const DbfTable& area, std::span<std::uint8_t> typed, const SettledFields& settled,
+                   const ScatteredRecord& before, const TypedLayout& layout = {});
 
 // Typed record -> record buffer. A number wider than its field fills the field with '*'. A
 // date that is no valid date is stored blank. A number slot that still holds what
 // ScatterRecord made of the stored text keeps that text when the slot could not represent it
 // (more digits than a double keeps, text that is no number, a memo block beyond 32 bits), so that
-// writing back a record changes no field the caller left alone. The fields whose slots
-// scatter back as they are go into settled.
-void GatherRecord(DbfTable& area, std::span<const std::uint8_t> typed, SettledFields* settled = nullptr);
+// writing back a record changes no field the caller left alone. What it finds of the fields
+// goes into settled; `before`, when it describes the buffer, spares the conversions it can.
+void GatherRecord(DbfTable& area, std::span<const std::uint8_t> typed, SettledFields* settled = nullptr,
+                  const ScatteredRecord* before = nullptr);
 
 // ---- Creation
 

@@ -198,7 +198,7 @@ std::int32_t CopyMemo(std::uint8_t sourceArea, std::int32_t sourceBlock, bool at
   // Copied to the end, the memo pads the file with its first write.
   std::uint64_t fileEnd = 0;
   const std::uint64_t end =
-      atSameBlock ? LockMemoPadAndSeekEOF("CopyMemo()") : memo::LockForAppend("CopyMemo()", fileEnd);
+      atSameBlock ? LockMemoPadAndSeekEOF("CopyMemo()") : memo::LockForAppend(*current, "CopyMemo()", fileEnd);
   if (end == 0) return 0;
   memo::CopyRequest request{from.MemoFile, memo.MemoFile};
   request.SourceBlockSize = from.BlockSize;

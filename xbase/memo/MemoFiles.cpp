@@ -56,9 +56,10 @@ std::uint16_t ReopenMemoFile(const WorkAreaRecord& area, MemoDescriptor& memo) {
 }
 
 std::optional<MemoArea> CurrentMemoArea(std::string_view routine) {
-  if (CheckMemoArea(routine)) return std::nullopt;
-  WorkAreaRecord& area = *WorkArea(CurrentWorkArea);
-  return MemoArea{area, *area.MemoDescriptor};
+  WorkAreaRecord* area = WorkArea(CurrentWorkArea);
+  if (area != nullptr && area->MemoDescriptor != nullptr) return MemoArea{*area, *area->MemoDescriptor};
+  CheckMemoArea(routine);  // reports what is missing
+  return std::nullopt;
 }
 
 MemoDescriptor* MemoOf(std::uint8_t n) {

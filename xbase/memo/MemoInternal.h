@@ -68,9 +68,12 @@ std::uint16_t MemoFileSize(const MemoDescriptor& memo, std::uint64_t& size);
 bool LockMemo(const WorkAreaRecord& area, MemoDescriptor& memo);
 bool UnlockMemo(const WorkAreaRecord& area, MemoDescriptor& memo);
 
-// LockMemoPadAndSeekEOF without the padding: the offset where a new memo starts, and in `end`
-// the file's end before it, up to which the memo's writer pads.
-std::uint64_t LockForAppend(std::string_view routine, std::uint64_t& end);
+// LockMemoPadAndSeekEOF of the current area without the padding: the offset where a new memo
+// starts, and in `end` the file's end before it, up to which the memo's writer pads.
+std::uint64_t LockForAppend(MemoArea current, std::string_view routine, std::uint64_t& end);
+
+// UpdateMemoHeader of the current area.
+void UpdateHeader(MemoArea current);
 
 // Releases the memo lock on every way out of a scope, exceptions included.
 class MemoLockRelease {

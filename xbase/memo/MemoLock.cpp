@@ -146,12 +146,10 @@ void ReportMemoError(std::uint16_t code, const std::string& text) {
 
 namespace memo {
 
-std::uint64_t LockForAppend(std::string_view routine, std::uint64_t& end) {
-  const auto current = CurrentMemoArea(routine);
-  if (!current) return 0;
-  MemoDescriptor& memo = current->Memo;
+std::uint64_t LockForAppend(MemoArea current, std::string_view routine, std::uint64_t& end) {
+  MemoDescriptor& memo = current.Memo;
   // Held already: this area's own stream holds the lock, and keeps it.
-  if (memo.Locked || !LockMemo(current->Area, memo)) {
+  if (memo.Locked || !LockMemo(current.Area, memo)) {
     SetError(1017, memo.MemoFileName + " [" + std::string(routine) + "]");
     return 0;
   }
@@ -181,10 +179,12 @@ std::uint64_t LockForAppend(std::string_view routine, std::uint64_t& end) {
 }  // namespace memo
 
 std::uint64_t LockMemoPadAndSeekEOF(std::string_view routine) {
+  const auto current = memo::CurrentMemoArea(routine);
+  if (!current) return 0;
   std::uint64_t end = 0;
-  const std::uint64_t start = memo::LockForAppend(routine, end);
+  const std::uint64_t start = memo::LockForAppend(*current, routine, end);
   if (start <= end) return start;
-  MemoDescriptor& memo = *WorkArea(CurrentWorkArea)->MemoDescriptor;
+  MemoDescriptor& memo = current->Memo;
   memo::Pieces zeros;
   zeros.AddZeros(start - end);
   const auto written = memo.MemoFile.WriteAt(end, zeros.data(), zeros.size());
@@ -197,9 +197,11 @@ std::uint64_t LockMemoPadAndSeekEOF(std::string_view routine) {
 }
 
 void UpdateMemoHeader() {
-  const auto current = memo::CurrentMemoArea("UpdateMemoHeader()");
-  if (!current) return;
-  MemoDescriptor& memo = current->Memo;
+  if (const auto current = memo::CurrentMemoArea("UpdateMemoHeader()")) memo::UpdateHeader(*current);
+}
+
+void memo::UpdateHeader(MemoArea current) {
+  MemoDescriptor& memo = current.Memo;
   std::uint64_t size = 0;
   if (const std::uint16_t code = memo::MemoFileSize(memo, size)) {
     ReportMemoError(code, memo.MemoFileName + " [UpdateMemoHeader()]");
@@ -209,7 +211,7 @@ void UpdateMemoHeader() {
   if (!WriteNextFree(memo, static_cast<std::uint32_t>(std::min<std::uint64_t>(nextFree, UINT32_MAX)),
                      " [UpdateMemoHeader()]"))
     return;
-  if (!memo::UnlockMemo(current->Area, memo))
+  if (!memo::UnlockMemo(current.Area, memo))
     SetError(1018, memo.MemoFileName + " [UpdateMemoHeader()]");
 }
 

@@ -223,7 +223,7 @@ std::int32_t OpenBlob(bool oemDetect, std::int32_t block, std::uint8_t mode) {
     // memo starts its run, which is padded now.
     const bool withHeader = !memo::IsDbase3(memo.Dialect);
     std::uint64_t end = 0;
-    const std::uint64_t start = withHeader ? memo::LockForAppend("CreateBlobDescriptor", end)
+    const std::uint64_t start = withHeader ? memo::LockForAppend(*current, "CreateBlobDescriptor", end)
                                            : LockMemoPadAndSeekEOF("CreateBlobDescriptor");
     if (start == 0) {
       blob.Window.clear();

@@ -96,12 +96,12 @@ std::int32_t AddMemo(std::string_view text) {
   if (data.empty() || TooLong(memo, data.size(), "AddMemo")) return 0;
   memo::MemoLockRelease release(current->Area, memo);
   std::uint64_t end = 0;
-  const std::uint64_t start = memo::LockForAppend("AddMemo()", end);
+  const std::uint64_t start = memo::LockForAppend(*current, "AddMemo()", end);
   if (start == 0) return 0;
   const std::uint64_t block = start / memo.BlockSize;
   const bool withHeader = WithHeader(memo, data);
   if (!WriteRun(*current, block, data, withHeader, "AddMemo", end)) return 0;
-  UpdateMemoHeader();
+  memo::UpdateHeader(*current);
   return memo::FieldBlock(memo.Dialect, static_cast<std::uint32_t>(block), withHeader);
 }
 
@@ -132,7 +132,7 @@ bool EditMemoText(std::string_view stored, std::int32_t oldBlock, std::int32_t& 
   // memo; the dBase IV allocator counts a last block begun as a whole one, as it stands padded.
   const bool dbase4 = memo::IsDbase4(memo.Dialect);
   std::uint64_t end = 0;
-  const std::uint64_t start = memo::LockForAppend(kTag, end);
+  const std::uint64_t start = memo::LockForAppend(*current, kTag, end);
   if (start == 0) return false;
   const auto old = static_cast<std::uint32_t>(std::llabs(std::int64_t{oldBlock}));
   memo::MemoPlacement placement{};
@@ -152,7 +152,7 @@ bool EditMemoText(std::string_view stored, std::int32_t oldBlock, std::int32_t& 
     if (!memo::FreeMemoBlocks(memo, placement.SurplusFirst, placement.SurplusBlocks)) return false;
     if (old != 0 && old != newBlock && !memo::FreeMemoRun(memo, old)) return false;
   }
-  UpdateMemoHeader();
+  memo::UpdateHeader(*current);
   if (ErrorCode != 0) return false;
   block = memo::FieldBlock(memo.Dialect, static_cast<std::uint32_t>(newBlock), withHeader);
   return true;

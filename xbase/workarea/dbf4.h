@@ -80,6 +80,7 @@ struct WorkAreaRecord : DbfTable {
   LockStates LockState = LockNone;
   std::deque<RecordNumber> RecordLockList;  // records locked, newest first
   std::vector<std::uint8_t> SwapBuffer;     // TypedBufferSize bytes used by Replace
+  ScatteredRecord Appended;  // the record buffer and typed record as the last append left them
   bool ExclusiveFlag = false;  // opened exclusively (or without network locking)
 
   std::size_t RecordLockCount() const { return RecordLockList.size(); }

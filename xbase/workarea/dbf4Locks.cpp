@@ -49,11 +49,9 @@ std::uint64_t RecordLockOffset(const WorkAreaRecord& area, RecordNumber n) {
 // Releases a range when this area's open holds it in the file. Areas opened exclusively (or
 // while they were) keep their locks in the lock list only: nothing to release for them.
 std::uint32_t ReleaseHeld(const WorkAreaRecord& area, std::uint64_t offset, std::uint64_t length) {
-  const int handle = area.DataFile.Descriptor();
-  if (!platform::os::HoldsFileRange(handle, static_cast<std::int64_t>(offset),
-                                    static_cast<std::int64_t>(length)))
-    return 0;
-  return LockRegion(true, handle, offset, length);
+  // A range this open does not hold is refused without a call, and is nothing to release.
+  const std::uint32_t code = LockRegion(true, area.DataFile.Descriptor(), offset, length);
+  return code == platform::os::kErrorNotLocked ? 0 : code;
 }
 
 std::uint32_t ReleaseRecord(const WorkAreaRecord& area, RecordNumber n) {

@@ -43,8 +43,9 @@ void Append() {
     return;
   }
   const auto typed = dbf4::TypedRecord(*area);
-  SettledFields settled;  // the slots that the new record's texts scatter back to as they are
-  GatherRecord(*area, typed, &settled);
+  SettledFields settled;  // the slots that need no conversion back
+  GatherRecord(*area, typed, &settled, &area->Appended);
+  area->Appended.Gathering(typed);
   const bool indexed = dbf4::IndexActive();
   bool appended = false;
   {
@@ -54,7 +55,7 @@ void Append() {
       // A shared table's record count is refreshed from the file size, which the append reads.
       AppendDbfRecord(*area, !area->ExclusiveFlag);
       if (ErrorCode == 0) {
-        ScatterRecord(*area, typed, area->TypedSlots, settled);
+        ScatterRecord(*area, typed, settled, area->Appended, area->TypedSlots);
         if (indexed) dbf4::IndexCall(IndexHookTable.AppendKeys);
       }
       appended = ErrorCode == 0;
@@ -67,6 +68,7 @@ void Append() {
     area->BofFlag = area->EofFlag = true;
   } else {
     area->BofFlag = area->EofFlag = false;
+    area->Appended.Keep(*area, typed);
   }
   dbf4::RunMoveCallback(*area);
 }

@@ -350,6 +350,34 @@ TEST_F(NumberFieldTest, NumbersAreReadAsFromCharsReadsThem) {
   }
 }
 
+// A number fills its field right-aligned when its text fits, to the last byte, and is all '*'
+// when it is one byte wider, with and without a sign and decimals.
+TEST_F(NumberFieldTest, NumbersFillTheirFieldToTheLastByteOrStars) {
+  std::mt19937_64 random(36);
+  for (int k = 0; k < 3000; ++k) {
+    const auto decimals = static_cast<std::uint8_t>(random() % 4);
+    const int digits = 1 + static_cast<int>(random() % 15);
+    double value = static_cast<double>(random() % static_cast<std::uint64_t>(std::pow(10.0, digits)));
+    if (random() % 2 == 0) value = -value;
+    value /= std::pow(10.0, random() % (decimals + 1));
+    const std::string text = ExactNumberText(value, decimals);
+    for (const std::size_t width : {text.size() - 1, text.size(), text.size() + 1}) {
+      if (width == 0 || width > 60 || (decimals > 0 && width < decimals + 2u)) continue;
+      SCOPED_TRACE(std::to_string(value) + " in " + std::to_string(width) + "," + std::to_string(decimals));
+      OpenNumber(static_cast<std::uint8_t>(width), decimals);
+      const bool doubleSlot = TypedSlotSize(area.FieldTable[0]) == 8;
+      if (!doubleSlot && std::fabs(value) > 2147483647) continue;
+      if (doubleSlot)
+        PutSlotDouble(typed.data() + 1, value);
+      else
+        PutSlotInt32(typed.data() + 1, static_cast<std::int32_t>(value));
+      Gather();
+      ASSERT_EQ(StoredText(), text.size() <= width ? std::string(width - text.size(), ' ') + text
+                                                   : std::string(width, '*'));
+    }
+  }
+}
+
 TEST_F(NumberFieldTest, NumbersAreWrittenWithTheirExactDigitsRounded) {
   const double values[] = {0.15, 0.29, 1.005, 2.675, -0.05, -0.004, 0.5, -12.5, 1e15, 0x1p50 - 1,
                            0x1p50, 0x1p53 + 2, 123456.785, 0.1 + 0.2, 1.0 / 3, -1e-20, 5e-324,
@@ -459,16 +487,82 @@ TEST_F(TypedRecordsTest, SettledSlotsAreWhatAWholeScatterMakes) {
         SettledFields settled;
         GatherRecord(area, typed, &settled);
         std::vector<std::uint8_t> partly = typed, whole = typed;
-        ScatterRecord(area, partly, settled);
+        ScatterRecord(area, partly, settled, ScatteredRecord{});
         ScatterRecord(area, whole);
-        ASSERT_EQ(partly, whole) << "round " << round << ", settled " << settled.to_string().substr(248);
-        settledFields += static_cast<int>(settled.count());
+        ASSERT_EQ(partly, whole) << "round " << round << ", settled " << settled.Kept.to_string().substr(248);
+        settledFields += static_cast<int>(settled.Kept.count());
       }
     }
   }
   SetDateCode = 0;
   SetCenturyFlag = false;
   EXPECT_GT(settledFields, 0);
+}
+
+// A gather that has the record of the gather before it at hand (as an append keeps it) stores
+// what a gather without it stores, and scatters back to what a whole scatter makes: slots left
+// as the last gather scattered them or as it took them, changed, or given texts that other
+// layouts show; through changes of the date layout, century and window, and records read in
+// between.
+TEST_F(TypedRecordsTest, GatherOverItsOwnTextsStoresWhatAWholeGatherStores) {
+  std::mt19937_64 random(20261213);
+  const auto any = [&](std::size_t count) { return static_cast<std::size_t>(random() % count); };
+  const double numbers[] = {0.0,  -0.0, 7,    -7,   42.5,  0.125, 3.14159, 1e-9, 99999, 100000,
+                            1e20, -1e9, 0.1,  2.675, 1e300, std::numeric_limits<double>::quiet_NaN()};
+  const char* const names[] = {"", "xy", "abcde", "ab c "};
+  const char* const dates[] = {"03/15/24", "03/15/2024", "15.03.24", "24.03.15", "13/45/24", "", "1/2/55",
+                               "  /  /  "};
+  const char* const days[] = {"20240315", "19991231", "20000229", "18991231", "        ", "2024x315"};
+  const int fields[] = {kName, kWhen, kQty, kPrice, kRate, kOk, kNotes, kBig};
+  const std::uint16_t window = CenturyWindowStart;
+  OpenWith(kSample);
+  Scatter();
+  ScatteredRecord before;
+  std::size_t spared = 0;
+  for (int round = 0; round < 4000; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    if (any(40) == 0) SetDateCode = static_cast<std::uint8_t>(any(9));
+    if (any(40) == 0) SetCenturyFlag = !SetCenturyFlag;
+    if (any(80) == 0) CenturyWindowStart = static_cast<std::uint16_t>(1920 + any(3) * 30);
+    if (any(20) == 0) {  // a record read: texts no gather stored
+      std::copy_n(days[any(6)], 8, area.RecordBuffer.begin() + area.FieldTable[kWhen].Offset);
+      Scatter();
+    }
+    if (any(3) == 0) PutSlotText(Slot(kName), 5, names[any(4)]);
+    if (any(3) == 0) PutSlotText(Slot(kWhen), 10, dates[any(8)]);
+    if (any(3) == 0) PutSlotInt32(Slot(kQty), static_cast<std::int32_t>(numbers[any(12)]));
+    if (any(3) == 0) PutSlotDouble(Slot(kPrice), numbers[any(16)]);
+    if (any(3) == 0) PutSlotDouble(Slot(kRate), numbers[any(16)]);
+    if (any(3) == 0) *Slot(kOk) = static_cast<std::uint8_t>(any(3));
+    if (any(3) == 0) PutSlotInt32(Slot(kNotes), any(2) == 0 ? 0 : 123);
+    if (any(3) == 0) PutSlotDouble(Slot(kBig), numbers[any(16)]);
+    if (any(3) == 0) typed[0] = static_cast<std::uint8_t>(any(2));
+    if (any(3) == 0 && round > 0) {  // a slot as the last gather took it
+      const int field = fields[any(8)];
+      const auto at = static_cast<std::size_t>(Slot(field) - typed.data());
+      std::copy_n(before.Gathered() + at, TypedSlotSize(area.FieldTable[field]), Slot(field));
+    }
+
+    const std::vector<std::uint8_t> stored = area.RecordBuffer;
+    GatherRecord(area, typed);
+    const std::vector<std::uint8_t> expected = area.RecordBuffer;
+    std::vector<std::uint8_t> whole = typed;
+    ScatterRecord(area, whole);
+
+    area.RecordBuffer = stored;
+    SettledFields settled;
+    GatherRecord(area, typed, &settled, &before);
+    ASSERT_EQ(area.RecordBuffer, expected);
+    before.Gathering(typed);
+    ScatterRecord(area, typed, settled, before);
+    ASSERT_EQ(typed, whole);
+    before.Keep(area, typed);
+    spared += (settled.Kept | settled.Repeated).count();
+  }
+  SetDateCode = 0;
+  SetCenturyFlag = false;
+  CenturyWindowStart = window;
+  EXPECT_GT(spared, 4000u);
 }
 
 }  // namespace
