@@ -33,6 +33,8 @@ struct ScriptRun {
   bool died = false;
 };
 
+const char* const kActions[] = {"kill", "eio", "enospc", "eio1", "enospc1"};
+
 class MemoFaultTest : public DbfTest {
  protected:
   // Creates memo.dbf (NAME C(10), NOTES M) with a record for each text, its memo written by
@@ -97,6 +99,19 @@ class MemoFaultTest : public DbfTest {
     return run;
   }
 
+  // Runs the script from the files as created, meeting each action at each write from `first`
+  // to `last`, and checks every run.
+  template <typename Check>
+  void AtEveryWrite(const std::vector<std::string>& script, unsigned first, unsigned last, Check check) const {
+    for (unsigned at = first; at <= last; ++at) {
+      for (const char* action : kActions) {
+        SCOPED_TRACE(std::to_string(at) + " " + action);
+        Restore();
+        check(RunScript(script, at, action), std::string(action));
+      }
+    }
+  }
+
   // Every record's name and memo as this library reads them (opening the table ends a pack
   // left unfinished).
   std::vector<std::string> Memos() const {
@@ -159,8 +174,6 @@ class MemoFaultTest : public DbfTest {
   std::map<std::string, std::string> saved_;
 };
 
-const char* const kActions[] = {"kill", "eio", "enospc", "eio1", "enospc1"};
-
 TEST_F(MemoFaultTest, AStreamThatFailsKeepsTheOldMemoAndSaysSo) {
   // Bytes a plain dBase III memo cannot hold: there the stream takes the group header.
   std::string bytes(6000, 'b');
@@ -181,39 +194,34 @@ TEST_F(MemoFaultTest, AStreamThatFailsKeepsTheOldMemoAndSaysSo) {
     Use(At("memo.dbf"), nullptr, 0);
     EXPECT_EQ(MemoBlockOfField(TypedFieldText(2)) < 0, dialect.version == std::string("0x83"));
     CloseArea();
-    for (unsigned at = counts[2] + 1; at <= counts[3]; ++at) {
-      for (const char* action : kActions) {
-        SCOPED_TRACE(std::to_string(at) + " " + action);
-        Restore();
-        const ScriptRun run = RunScript(script, at, action);
-        if (std::string(action) == "kill") {
-          EXPECT_TRUE(run.died);
-          const std::vector<std::string> memos = Memos();
-          EXPECT_TRUE(memos == before || memos == after);
-        } else {
-          ASSERT_GE(run.answers.size(), 4u);
-          EXPECT_NE(run.answers[3].code, 0) << "the stream's write failed";
-          EXPECT_EQ(run.answers[3].result, "0");
-          EXPECT_EQ(Memos(), before);
-        }
-        // New memos go where no old one lies.
-        Use(At("memo.dbf") + " EXCLUSIVE", nullptr, 0);
-        Go(2);
-        const std::int32_t block = AddMemo("later");
-        ASSERT_EQ(ErrorCode, 0) << LastErrorMessage;
-        SetTypedFieldText(2, std::to_string(block));
-        Replace();
-        CloseArea();
+    AtEveryWrite(script, counts[2] + 1, counts[3], [&](const ScriptRun& run, const std::string& action) {
+      if (action == "kill") {
+        EXPECT_TRUE(run.died);
         const std::vector<std::string> memos = Memos();
-        ASSERT_EQ(memos.size(), 2u);
-        EXPECT_TRUE(memos[0] == before[0] || memos[0] == after[0]);
-        EXPECT_EQ(memos[1], "two=later");
-        // python3-dbf reads the FoxPro memos alike.
-        if (dialect.version == std::string("0xF5") && HasPythonDbf()) {
-          EXPECT_EQ(PythonMemos(), memos);
-        }
+        EXPECT_TRUE(memos == before || memos == after);
+      } else {
+        ASSERT_GE(run.answers.size(), 4u);
+        EXPECT_NE(run.answers[3].code, 0) << "the stream's write failed";
+        EXPECT_EQ(run.answers[3].result, "0");
+        EXPECT_EQ(Memos(), before);
       }
-    }
+      // New memos go where no old one lies.
+      Use(At("memo.dbf") + " EXCLUSIVE", nullptr, 0);
+      Go(2);
+      const std::int32_t block = AddMemo("later");
+      ASSERT_EQ(ErrorCode, 0) << LastErrorMessage;
+      SetTypedFieldText(2, std::to_string(block));
+      Replace();
+      CloseArea();
+      const std::vector<std::string> memos = Memos();
+      ASSERT_EQ(memos.size(), 2u);
+      EXPECT_TRUE(memos[0] == before[0] || memos[0] == after[0]);
+      EXPECT_EQ(memos[1], "two=later");
+      // python3-dbf reads the FoxPro memos alike.
+      if (dialect.version == std::string("0xF5") && HasPythonDbf()) {
+        EXPECT_EQ(PythonMemos(), memos);
+      }
+    });
   }
 }
 
@@ -230,31 +238,25 @@ TEST_F(MemoFaultTest, APackThatFailsOrDiesLeavesEveryMemoAsItWas) {
     ASSERT_EQ(clean.answers[1].code, 0);
     EXPECT_LT(Contents(At(memo_)).size(), saved_.at(memo_).size());
     EXPECT_EQ(Memos(), before);
-    for (unsigned at = counts[0] + 1; at <= counts[1]; ++at) {
-      for (const char* action : kActions) {
-        SCOPED_TRACE(std::to_string(at) + " " + action);
-        Restore();
-        const ScriptRun run = RunScript(script, at, action);
-        const std::string what = action;
-        if (what == "kill") {
-          EXPECT_TRUE(run.died);
-        } else {
-          ASSERT_GE(run.answers.size(), 2u);
-          EXPECT_NE(run.answers[1].code, 0) << "the pack's write failed";
-        }
-        if (what == "eio1" || what == "enospc1") {
-          // One failed write: the pack puts back what it changed at once.
-          EXPECT_TRUE(AsCreated());
-          EXPECT_FALSE(Exists(At("memo.$$$")));
-          EXPECT_FALSE(Exists(At("memo.$$J")));
-        }
-        EXPECT_EQ(Memos(), before);
-        EXPECT_FALSE(Exists(At("memo.$$J")));
-        if (dialect.python && HasPythonDbf()) {
-          EXPECT_EQ(PythonMemos(), before);
-        }
+    AtEveryWrite(script, counts[0] + 1, counts[1], [&](const ScriptRun& run, const std::string& what) {
+      if (what == "kill") {
+        EXPECT_TRUE(run.died);
+      } else {
+        ASSERT_GE(run.answers.size(), 2u);
+        EXPECT_NE(run.answers[1].code, 0) << "the pack's write failed";
       }
-    }
+      if (what == "eio1" || what == "enospc1") {
+        // One failed write: the pack puts back what it changed at once.
+        EXPECT_TRUE(AsCreated());
+        EXPECT_FALSE(Exists(At("memo.$$$")));
+        EXPECT_FALSE(Exists(At("memo.$$J")));
+      }
+      EXPECT_EQ(Memos(), before);
+      EXPECT_FALSE(Exists(At("memo.$$J")));
+      if (dialect.python && HasPythonDbf()) {
+        EXPECT_EQ(PythonMemos(), before);
+      }
+    });
   }
 }
 
@@ -271,29 +273,24 @@ TEST_F(MemoFaultTest, AFailedAppendLeavesNoFieldsToWriteOverAnotherRecord) {
     std::vector<std::string> whole = before;
     whole.push_back("renamed=new memo");
     EXPECT_EQ(Memos(), whole);
-    for (unsigned at = counts[0] + 1; at <= counts[3]; ++at) {
-      for (const char* action : kActions) {
-        SCOPED_TRACE(std::to_string(at) + " " + action);
-        Restore();
-        const ScriptRun run = RunScript(script, at, action);
-        std::vector<std::string> memos = Memos();
-        ASSERT_GE(memos.size(), 2u);
-        // The records there before stay as they were, whatever befell the new one.
-        EXPECT_EQ(std::vector<std::string>(memos.begin(), memos.begin() + 2), before);
-        EXPECT_LE(memos.size(), 3u);
-        if (!run.died && run.answers.size() >= 4 && run.answers[1].code == 0 && run.answers[2].code == 0 &&
-            run.answers[3].code == 0) {
-          EXPECT_EQ(memos, whole) << "every step said it was done";
-        }
-        if (dialect.python && HasPythonDbf()) {
-          // A record whose append died before the header counted it is not read there.
-          const std::vector<std::string> python = PythonMemos();
-          ASSERT_GE(python.size(), 2u);
-          ASSERT_LE(python.size(), memos.size());
-          EXPECT_EQ(python, std::vector<std::string>(memos.begin(), memos.begin() + python.size()));
-        }
+    AtEveryWrite(script, counts[0] + 1, counts[3], [&](const ScriptRun& run, const std::string&) {
+      std::vector<std::string> memos = Memos();
+      ASSERT_GE(memos.size(), 2u);
+      // The records there before stay as they were, whatever befell the new one.
+      EXPECT_EQ(std::vector<std::string>(memos.begin(), memos.begin() + 2), before);
+      EXPECT_LE(memos.size(), 3u);
+      if (!run.died && run.answers.size() >= 4 && run.answers[1].code == 0 && run.answers[2].code == 0 &&
+          run.answers[3].code == 0) {
+        EXPECT_EQ(memos, whole) << "every step said it was done";
       }
-    }
+      if (dialect.python && HasPythonDbf()) {
+        // A record whose append died before the header counted it is not read there.
+        const std::vector<std::string> python = PythonMemos();
+        ASSERT_GE(python.size(), 2u);
+        ASSERT_LE(python.size(), memos.size());
+        EXPECT_EQ(python, std::vector<std::string>(memos.begin(), memos.begin() + python.size()));
+      }
+    });
   }
 }
 
