@@ -27,9 +27,6 @@ constexpr std::uintmax_t kLeastIndexCache = 4096, kMostIndexCache = 64 << 20;
 
 bool IsMemoCode(int code) { return code >= 1003 && code <= 1019; }
 
-// Another program holds the table alone: a sharing violation, or a rebuild that needs it alone.
-bool MeansHeldElsewhere(int code) { return code == 32 || code == 225; }
-
 // The code of the library's "Error # <code> (...)", 0 when the text has none.
 int ErrorCodeIn(std::string_view text) {
   const std::string_view mark = "Error # ";
@@ -130,6 +127,8 @@ void TDbfClueTable::OpenFiles(const std::string& dbf, const std::string& ndx) {
 }
 
 bool TDbfClueTable::MeansBusy(const std::string& error) { return ErrorCodeIn(error) == 1202; }
+
+bool TDbfClueTable::MeansHeldElsewhere(int code) { return code == 32 || code == 225; }
 
 std::string TDbfClueTable::FailureMessage(const std::string& error) {
   const std::string details = "Details: " + platform::os::AnsiToUtf8(OneLine(error));

@@ -26,6 +26,9 @@ class TDbfClueTable : public TClueTable {
   std::string FailureMessage(const std::string& error) override;
   // The error is a time-out of the sharing protocol: another program holds the table.
   static bool MeansBusy(const std::string& error);
+  // The library's code says another program holds the table alone (a sharing violation, or a
+  // rebuild that needs it alone).
+  static bool MeansHeldElsewhere(int code);
 
   void BeginReading() override { reading_.push_back(table_.BeginReading()); }
   void EndReading() override {

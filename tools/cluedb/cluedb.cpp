@@ -67,7 +67,7 @@ int Index(const std::string& table) {
   } catch (const xbase::EOrvelError&) {
     const std::uint16_t code = xbase::ErrorCode;
     xbase::CloseArea();
-    if (code != 32 && code != 225) throw;
+    if (!TDbfClueTable::MeansHeldElsewhere(code)) throw;
     std::fprintf(stderr, "cluedb: another program has the clue database open: %s\n",
                  platform::os::AnsiToUtf8(table).c_str());
     return kFailed;
